@@ -1,0 +1,8 @@
+-- recursion.lua - recursive calls: naive Fibonacci (reference for bench_plsql).
+local function fib(n)
+  if n < 2 then
+    return n
+  end
+  return fib(n - 1) + fib(n - 2)
+end
+print(fib(tonumber(arg[1])))
