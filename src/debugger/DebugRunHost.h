@@ -2,8 +2,8 @@
 // worker) needs from the window that shows it. The main window implements
 // it over its widgets; tests implement it with a script and no widgets.
 //
-// Thread use: every member is called on the UI thread, except
-// SynchronizeMessage, which the worker calls from its own thread.
+// Thread use: every member is called on the UI thread, except Synchronize,
+// which the worker calls from its own thread.
 #pragma once
 
 #include <functional>
@@ -23,10 +23,10 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     // The application's default error display (the error's text, stop icon).
     virtual void ShowError(const std::string& text) = 0;
-    // Called by the worker thread: shows a "Tarnel" box on the UI thread and
-    // returns once the user closed it. The UI thread shows it while it waits
-    // (inside Wait), so the box stays answerable.
-    virtual void SynchronizeMessage(const std::string& text) = 0;
+    // Called by the worker thread: runs `fn` on the UI thread (a message box,
+    // a log line) and returns once it has run. The UI thread runs it while it
+    // waits inside Wait, so a box shown there stays answerable.
+    virtual void Synchronize(const std::function<void()>& fn) = 0;
     // The Set Parameters dialog for a program: 1 (Ok) or 2 (Cancel).
     virtual int ShowSetParameters(const std::shared_ptr<TProcedureItem>& item) = 0;
     // Brings the tab showing the program to the front (binding the grids to
