@@ -1,17 +1,30 @@
-// main.cpp - program start of Tarnel (TarnelDemo): the application, then the
-// main window, then the message loop.
+// main.cpp - program start of Tarnel (TarnelDemo): the application, the main
+// window, then the data module; the message loop runs until the window
+// closes.
+#include "app/QtModalUi.h"
+#include "app/frmMain.h"
+#include "debugger/DebugModule.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName("Tarnel");
-    // The main window arrives with the application shell; until then the
-    // program shows its name so that `make run` starts something visible.
-    QLabel window("Tarnel Ver 0.1");
-    window.setWindowTitle("Tarnel Ver 0.1");
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+
+    TQtModalUi modalUi;
+    SetModalUi(&modalUi);
+    int result = 0;
+    {
+        TTarnelMainForm window;
+        modalUi.SetOwner(&window);
+        TDataModule1 dataModule;
+        window.show();
+        result = app.exec();
+        // The window goes first (it ends a debug run and joins its worker);
+        // the sessions are released with the data module afterwards.
+        window.Shutdown();
+    }
+    SetModalUi(nullptr);
+    return result;
 }

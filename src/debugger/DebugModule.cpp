@@ -222,6 +222,8 @@ void defineLineMap(TOraSQL& sql)
 
 TDataModule1::TDataModule1() : OwnerList(std::make_unique<TOwnerList>())
 {
+    if (!DataModule1)
+        DataModule1 = this;
     // Design-time defaults that pre-fill the connect dialog.
     OraSession.SetUsername("DEMO");
     OraSession.SetServer("sandbox");
@@ -237,4 +239,8 @@ TDataModule1::TDataModule1() : OwnerList(std::make_unique<TOwnerList>())
     sqDetach.Params().Clear();
 }
 
-TDataModule1::~TDataModule1() = default;
+TDataModule1::~TDataModule1()
+{
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}

@@ -1,0 +1,120 @@
+// frmMain: the main window: its components (menu, toolbar, object browser,
+// editor frame, status bar), the command table and the short handlers that
+// hand each command to the unit it belongs to.
+//
+// UI thread only.
+#pragma once
+
+#include "debugger/uTarnelDebugger.h"
+
+#include <QMainWindow>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class TEntryListBox;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TBusyWait;
+class TDebugRun;
+class TImageList;
+class TMainRunHost;
+class TPLSQLEditor;
+class TProcedureItem;
+class TSPExecuteThread;
+
+class TTarnelMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TTarnelMainForm(QWidget* parent = nullptr);
+    ~TTarnelMainForm() override;
+
+    // Components, under their component names.
+    QMenu* File1 = nullptr;
+    QMenu* mDebug = nullptr;
+    QAction *Connect1 = nullptr, *Disconect1 = nullptr, *SavePLSQLAs1 = nullptr, *LoadPLSQL1 = nullptr,
+            *Exit1 = nullptr;
+    QAction *mSetParameters = nullptr, *mRun = nullptr, *mRunToCursor = nullptr, *mCancel = nullptr,
+            *miDebugStep = nullptr, *miDebugStepInto = nullptr, *mDebugStepOver = nullptr,
+            *mRunToExcepton = nullptr, *mRunToHandler = nullptr, *mRunToReturn = nullptr,
+            *miToggleBreakpoint = nullptr, *miClearBreakpoints = nullptr;
+    QToolBar* tbDebug = nullptr;
+    QObject* actlMain = nullptr;
+    QAction *actCompile = nullptr, *actSetParameters = nullptr, *actRun = nullptr, *actRunToCursor = nullptr,
+            *actCancel = nullptr, *actDebugStep = nullptr, *actDebugStepInto = nullptr,
+            *actDebugStepOver = nullptr, *actRunToException = nullptr, *actRunToHandler = nullptr,
+            *actRunToReturn = nullptr, *actToggleBreakpoint = nullptr, *actClearAllBreakpoints = nullptr,
+            *actDebugGotoCursor = nullptr, *actDebugPause = nullptr;
+    TImageList* imglActions = nullptr;
+    TImageList* imglGutterGlyphs = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TEntryListBox *ListBox1 = nullptr, *ListBox2 = nullptr, *ListBox3 = nullptr;
+    QLabel* StatusText = nullptr;
+
+    TPLSQLEditor* Editor = nullptr;
+
+    // The worker of the active debug run; null when no run is active.
+    TSPExecuteThread* ExecuteThread() const;
+    TBusyWait& Wait() const { return *wait_; }
+
+    void UpdateCommandState();
+    // Ends a debug run still active (abort) and joins its worker; the
+    // sessions may be released afterwards. Called on closing.
+    void Shutdown();
+
+    // Command handlers.
+    void Connect1Click();
+    void Disconect1Click();
+    void ListBox1DblClick(TEntryListBox* sender);
+    void actCompileExecute();
+    void actSetParametersExecute();
+    void actRunExecute();
+    void actRunToCursorExecute();
+    void actCancelExecute();
+    void actDebugStepExecute();
+    void actDebugStepIntoExecute();
+    void actDebugStepOverExecute();
+    void actRunToExceptionExecute();
+    void actRunToHandlerExecute();
+    void actRunToReturnExecute();
+    void actToggleBreakpointExecute();
+    void actClearAllBreakpointsExecute() {}
+    void actDebugPauseExecute() {}
+
+    // The Set Parameters dialog for a program: 1 (Ok) or 2 (Cancel).
+    int ShowSetParameters(const std::shared_ptr<TProcedureItem>& item);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createBrowser();
+    // Runs a handler; what it throws goes to the default error display.
+    void guarded(void (TTarnelMainForm::*handler)());
+    // Cancels what the current wait waits for (closing the window).
+    void cancelWaits();
+
+    std::unique_ptr<TBusyWait> wait_;
+    std::unique_ptr<TMainRunHost> host_;
+    bool closePending_ = false;
+};
+
+// Program-wide values of the main window's unit.
+extern TTarnelMainForm* TarnelMainForm;
+// Seconds given to the server-side debugger as its default timeout.
+extern int DebugTimeout;
+// The one runtime-information record; lives with the main window.
+extern TPLSQLRunInfo* RunInfo;
+// The debug session id of the latest run.
+extern std::string DebugSessionId;

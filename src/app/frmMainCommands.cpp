@@ -1,0 +1,135 @@
+// frmMainCommands: the main window's handlers for connecting, browsing,
+// compiling and breakpoints. Each hands its work to the unit it belongs to.
+#include "app/frmMain.h"
+
+#include "debugger/DebugModule.h"
+#include "editor/frmPLSQLEditor.h"
+#include "views/BusyWait.h"
+#include "views/EntryListModel.h"
+#include "views/ModalUi.h"
+
+#include <QTimer>
+
+namespace {
+
+const char* const CatalogueSQL =
+    "SELECT owner,object_type,object_name  FROM sys.all_objects WHERE object_type IN "
+    "('VIEW','TABLE','TYPE','SEQUENCE','PACKAGE', 'PACKAGE BODY','FUNCTION','PROCEDURE') ORDER BY 1,2,3";
+
+// The text before the first "/", letters a to z in upper case; empty
+// without a "/".
+std::string UserNameOf(const std::string& connectString)
+{
+    const auto slash = connectString.find('/');
+    if (slash == std::string::npos)
+        return {};
+    std::string name = connectString.substr(0, slash);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return name;
+}
+
+} // namespace
+
+void TTarnelMainForm::guarded(void (TTarnelMainForm::*handler)())
+{
+    if (wait_->Busy())
+        return;   // one command at a time
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        db::ShowError(e);
+    }
+    if (closePending_)
+        QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void TTarnelMainForm::cancelWaits()
+{
+    if (!DataModule1)
+        return;
+    DataModule1->OraSession.Cancel();
+    DataModule1->seTarget.Cancel();
+}
+
+void TTarnelMainForm::Connect1Click()
+{
+    TDataModule1& data = *DataModule1;
+    if (data.OraSession.Connected())
+        data.OraSession.Disconnect();
+    data.OwnerList->Clear();
+    if (!data.OraSession.Connect())
+        return;
+
+    TSmartQuery& query = data.OraMeta;
+    query.Close();
+    query.SQL().Clear();
+    query.SQL().Add(CatalogueSQL);
+    wait_->Run(QStringLiteral("Reading the catalogue..."), [&] { query.Open(); });
+    for (query.First(); !query.Eof(); query.Next())
+        data.OwnerList->AddDBObject(query.Fields(0).AsString(), query.Fields(2).AsString(),
+                                    query.Fields(1).AsString());
+    query.Close();
+
+    TOwnerItem& owner = data.OwnerList->GetOwnerItem(UserNameOf(data.OraSession.ConnectString()));
+    ListBox1->Items()->Assign(owner.Functions);
+    ListBox2->Items()->Assign(owner.Procedures);
+    ListBox3->Items()->Assign(owner.Packages);
+    QStringList tables;
+    for (const std::string& name : owner.Tables.Strings())
+        tables << QString::fromStdString(name);
+    Editor->SetTableNames(tables);
+}
+
+void TTarnelMainForm::Disconect1Click()
+{
+    DataModule1->OraSession.Disconnect();
+}
+
+void TTarnelMainForm::ListBox1DblClick(TEntryListBox* sender)
+{
+    if (sender == ListBox3) {
+        if (IModalUi* ui = ModalUi())
+            ui->ShowMessage(QStringLiteral("현재 버전은 Package을 지원하지 않습니다."));
+        return;
+    }
+    auto entry = std::dynamic_pointer_cast<TProcedureItem>(sender->SelectedObject());
+    if (!entry)
+        return;
+    Editor->OpenProcedure(entry);
+    UpdateCommandState();
+}
+
+void TTarnelMainForm::actCompileExecute()
+{
+    Editor->Compile(Editor->GetActiveTab());
+}
+
+void TTarnelMainForm::actToggleBreakpointExecute()
+{
+    if (TPLSQLTabSheet* tab = Editor->GetActiveTab())
+        tab->Debugger->ToggleBreakpoint(tab->CaretLine());
+}
+
+void TTarnelMainForm::Shutdown() {}
+
+// Until the run units are wired in, the run commands do nothing.
+TSPExecuteThread* TTarnelMainForm::ExecuteThread() const
+{
+    return nullptr;
+}
+void TTarnelMainForm::actSetParametersExecute() {}
+void TTarnelMainForm::actRunExecute() {}
+void TTarnelMainForm::actRunToCursorExecute() {}
+void TTarnelMainForm::actCancelExecute() {}
+void TTarnelMainForm::actDebugStepExecute() {}
+void TTarnelMainForm::actDebugStepIntoExecute() {}
+void TTarnelMainForm::actDebugStepOverExecute() {}
+void TTarnelMainForm::actRunToExceptionExecute() {}
+void TTarnelMainForm::actRunToHandlerExecute() {}
+void TTarnelMainForm::actRunToReturnExecute() {}
+int TTarnelMainForm::ShowSetParameters(const std::shared_ptr<TProcedureItem>&)
+{
+    return 2;
+}

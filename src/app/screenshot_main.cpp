@@ -1,0 +1,84 @@
+// screenshot_main.cpp - tarnel-screenshot: the real main window, driven to a
+// typical state (connected to the sandbox as DEMO, a demo function open with
+// a breakpoint and the current-line mark) and saved as a PNG. Used by
+// scripts/screenshot under Xvfb to look at the window as a user sees it.
+#include "app/frmMain.h"
+#include "debugger/DebugModule.h"
+#include "editor/frmPLSQLEditor.h"
+#include "views/EntryListModel.h"
+#include "views/ModalUi.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QScreen>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+// Answers the connect dialog as DEMO/demo@sandbox and prints any box.
+class TScriptedUi : public IModalUi {
+public:
+    void ShowMessage(const QString& text) override { std::cerr << "message: " << text.toStdString() << '\n'; }
+    void ShowPlainMessage(const QString& text) override { ShowMessage(text); }
+    void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << '\n'; }
+    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
+    bool Execute(TConnectDialogModel& model) override
+    {
+        model.Username = "DEMO";
+        model.Password = "demo";
+        model.Server = "sandbox";
+        return model.Submit() == TConnectDialogModel::Outcome::Connected;
+    }
+};
+
+void Select(TEntryListBox* list, const std::string& name)
+{
+    for (int row = 0; row < list->Items()->rowCount(); ++row)
+        if (list->Items()->Entries()[static_cast<std::size_t>(row)].Text == name)
+            list->setCurrentIndex(list->Items()->index(row));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    app.setApplicationName("Tarnel");
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tarnel.png");
+
+    TScriptedUi ui;
+    SetModalUi(&ui);
+    int result = 1;
+    {
+        TTarnelMainForm window;
+        TDataModule1 dataModule;
+        window.resize(1100, 720);
+        window.show();
+        window.Connect1Click();
+        Select(window.ListBox1, "ANNUAL_PAY");
+        window.ListBox1DblClick(window.ListBox1);
+        window.UpdateCommandState();
+        if (TPLSQLTabSheet* tab = window.Editor->GetActiveTab()) {
+            tab->Debugger->ToggleBreakpoint(12);
+            tab->Debugger->ToggleBreakpoint(3);
+            TPLSQLRunInfo stop;
+            stop.Line = 7;
+            tab->Debugger->ApplyRunInfo(&stop);
+            window.Editor->AppendLog("program_name : ANNUAL_PAY");
+            window.Editor->AppendLog("line : 7");
+        }
+        window.Editor->PageControl2->setCurrentIndex(1);
+        QTimer::singleShot(800, &app, [&] {
+            QPixmap shot = window.grab();
+            result = shot.save(out) ? 0 : 1;
+            std::cout << (result == 0 ? "saved " : "could not save ") << out.toStdString() << '\n';
+            app.quit();
+        });
+        app.exec();
+        window.Shutdown();
+    }
+    SetModalUi(nullptr);
+    return result;
+}

@@ -1,0 +1,119 @@
+// frmPLSQLEditor: the editor frame (one tab per opened program above, the
+// Errors / Parameters / Breakpoint grids and the log below) and the program
+// tab with its editor and its program's client-side state.
+//
+// UI thread only. Server statements go through the data module's debugger
+// session and wait through the frame's BusyWait, so the window keeps
+// painting.
+#pragma once
+
+#include "catalog/DBObjects.h"
+#include "catalog/PLSQLParameter.h"
+#include "debugger/uTarnelDebugger.h"
+#include "editor/DebugSupportPlugin.h"
+#include "editor/PLSQLErrorsGrid.h"
+
+#include <QTabWidget>
+#include <QWidget>
+
+#include <memory>
+
+class QPlainTextEdit;
+class QSplitter;
+class QsciScintilla;
+class TBusyWait;
+class TDebugSupportPlugin;
+class TImageList;
+class TPLSQLEditor;
+class TRkGridView;
+class TSynSQLSyn;
+
+// The page control of program tabs.
+class TPLSQLEditerPage : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit TPLSQLEditerPage(QWidget* parent = nullptr);
+};
+
+// One open program.
+class TPLSQLTabSheet : public QWidget {
+    Q_OBJECT
+public:
+    TPLSQLTabSheet(TPLSQLEditerPage* owner, TPLSQLEditor* frame, std::shared_ptr<TProcedureItem> entry);
+    ~TPLSQLTabSheet() override;
+
+    int CurrentLineMark = -1;
+    std::shared_ptr<TProcedureItem> ProcedureItem;
+    std::unique_ptr<TParamModel> ParamModel;
+    QsciScintilla* SourceEdit = nullptr;
+    std::unique_ptr<TSampleDebugger> Debugger;
+    TImageList* GutterGlyphs = nullptr;
+    std::unique_ptr<TDebugSupportPlugin> DebugPlugin;
+    TPLSQLEditor* EditorFrame = nullptr;
+    std::unique_ptr<TErrorModel> ErrorModel;
+
+    void SetCurrentLineMark(int line);
+    void DebuggerCurrentLineChange(TSampleDebugger* sender);
+    void DebuggerBreakpointChange(TSampleDebugger* sender, int line);
+    // Gutter click on a 1-based line (already within the text).
+    void SourceEditGutterClick(int line);
+    // Glyphs and colours of lines first..last (1-based).
+    void PaintGutterGlyphs(int first, int last);
+    TSpecialLineColors SourceEditSpecialLineColors(int line) const;
+
+    // The editor text, lines joined by CR LF, none after the last line.
+    std::string SourceText() const;
+    int LineCount() const;
+    // 1-based line of the caret.
+    int CaretLine() const;
+    // Puts the caret at the start of a 1-based line and shows it.
+    void GotoLine(int line, int column = 1);
+    void RepaintLine(int line);
+    void RepaintAll();
+};
+
+class TPLSQLEditor : public QWidget {
+    Q_OBJECT
+public:
+    // `gutterGlyphs` is the main window's glyph list (not owned); `wait`
+    // runs the server calls (not owned).
+    TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* wait);
+    ~TPLSQLEditor() override;
+
+    TPLSQLEditerPage* EditorPages = nullptr;
+    TImageList* GutterGlyphs = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    TRkGridView* RkGridView1 = nullptr;   // errors
+    TRkGridView* RkGridView2 = nullptr;   // arguments
+    TRkGridView* RkGridView3 = nullptr;   // breakpoints
+    QPlainTextEdit* Memo1 = nullptr;      // the log
+    TSynSQLSyn* SynSQLSyn1 = nullptr;
+
+    TPLSQLTabSheet* OpenProcedure(const std::shared_ptr<TProcedureItem>& entry);
+    TPLSQLTabSheet* GetActiveTab() const;
+    TPLSQLTabSheet* FindTab(const TProcedureItem* entry) const;
+    int TabCount() const;
+    TPLSQLTabSheet* Tab(int index) const;
+    void LoadProcedure(TPLSQLTabSheet* tab, const std::shared_ptr<TProcedureItem>& entry);
+    void LoadLineMap(TPLSQLTabSheet* tab, const TProcedureItem& entry);
+    void BindGrids(TPLSQLTabSheet* tab);
+    void EditorPagesChange();
+    // Makes a tab the active one (binding the grids to it).
+    void ActivateTab(TPLSQLTabSheet* tab);
+
+    // The highlighter's table names, recolouring every editor.
+    void SetTableNames(const QStringList& names);
+    // Appends a line to the log and scrolls to it.
+    void AppendLog(const QString& line);
+
+    // Stores the active tab's text on the server and lists its errors.
+    void Compile(TPLSQLTabSheet* tab);
+
+    TBusyWait* Wait() const { return wait_; }
+
+private:
+    void applyHighlighter(QsciScintilla* editor);
+
+    TBusyWait* wait_;
+};
