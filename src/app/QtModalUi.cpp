@@ -6,13 +6,30 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QThread>
 
 namespace {
 
+// Boxes belong to the UI thread: a call from another thread (a statement
+// running inside a wait that reports an error or asks to connect) is handed
+// to it and waits for the answer. The UI thread is then inside a wait's
+// event loop, which runs it.
+template <class F>
+auto OnUiThread(F&& f) -> decltype(f())
+{
+    if (QThread::currentThread() == qApp->thread())
+        return f();
+    decltype(f()) result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = f(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
 void ShowBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text)
 {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
-    box.exec();
+    OnUiThread([&] {
+        QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
+        return box.exec();
+    });
 }
 
 } // namespace
@@ -34,10 +51,10 @@ void TQtModalUi::ShowError(const QString& text)
 
 int TQtModalUi::ExecDialog(QDialog& dialog)
 {
-    return dialog.exec();
+    return OnUiThread([&] { return dialog.exec(); });
 }
 
 bool TQtModalUi::Execute(TConnectDialogModel& model)
 {
-    return TQtConnectPrompt(owner_).Execute(model);
+    return OnUiThread([&] { return TQtConnectPrompt(owner_).Execute(model); });
 }
