@@ -93,33 +93,39 @@ void TDebugSupportPlugin::defineMarkers()
     edit->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, WhiteTextIndicator, ToQColor(0xFFFFFF));
 }
 
+void TDebugSupportPlugin::paintLine(int line, bool clearFirst)
+{
+    QsciScintilla* edit = TabSheet->SourceEdit;
+    const int sciLine = line - 1;
+    const TLineAttributes attributes = TabSheet->Debugger->LineAttributes(line);
+    const long start = edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, sciLine);
+    const long end = edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, sciLine);
+    if (clearFirst) {
+        edit->markerDelete(sciLine, -1);
+        edit->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, start, end - start);
+    }
+    const int glyph = GutterGlyphOf(attributes);
+    if (glyph >= 0)
+        edit->markerAdd(sciLine, glyph);
+    const TSpecialLineColors colours = TabSheet->SourceEditSpecialLineColors(line);
+    if (!colours.Special)
+        return;
+    const int back = (attributes & laCurrent)        ? BackCurrent
+                     : (attributes & laExecutable) ? BackBreakpoint
+                                                   : BackBreakpointNotExecutable;
+    edit->markerAdd(sciLine, back);
+    if (end > start)
+        edit->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, start, end - start);
+}
+
 void TDebugSupportPlugin::PaintLines(int first, int last)
 {
     QsciScintilla* edit = TabSheet->SourceEdit;
-    const int lines = edit->lines();
     first = std::max(first, 1);
-    last = std::min(last, lines);
+    last = std::min(last, edit->lines());
     edit->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, WhiteTextIndicator);
-    for (int line = first; line <= last; ++line) {
-        const int sciLine = line - 1;
-        const TLineAttributes attributes = TabSheet->Debugger->LineAttributes(line);
-        edit->markerDelete(sciLine, -1);
-        const int glyph = GutterGlyphOf(attributes);
-        if (glyph >= 0)
-            edit->markerAdd(sciLine, glyph);
-        const long start = edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, sciLine);
-        const long end = edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, sciLine);
-        edit->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, start, end - start);
-        const TSpecialLineColors colours = TabSheet->SourceEditSpecialLineColors(line);
-        if (!colours.Special)
-            continue;
-        const int back = (attributes & laCurrent)        ? BackCurrent
-                         : (attributes & laExecutable) ? BackBreakpoint
-                                                       : BackBreakpointNotExecutable;
-        edit->markerAdd(sciLine, back);
-        if (end > start)
-            edit->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, start, end - start);
-    }
+    for (int line = first; line <= last; ++line)
+        paintLine(line, true);
 }
 
 void TDebugSupportPlugin::PaintAll()
@@ -128,10 +134,13 @@ void TDebugSupportPlugin::PaintAll()
     pendingFrom_ = 0;
     QsciScintilla* edit = TabSheet->SourceEdit;
     edit->markerDeleteAll(-1);
+    edit->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, WhiteTextIndicator);
+    edit->SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0,
+                        edit->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
     const int lines = edit->lines();
     for (int line = 1; line <= lines; ++line)
         if (TabSheet->Debugger->LineAttributes(line) != 0)
-            PaintLines(line, line);
+            paintLine(line, false);
 }
 
 void TDebugSupportPlugin::textModified(int position, int type, int linesAdded)

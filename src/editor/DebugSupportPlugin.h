@@ -53,6 +53,7 @@ protected:
 
 private:
     void defineMarkers();
+    void paintLine(int line, bool clearFirst);
     void textModified(int position, int modificationType, int linesAdded);
     void flushPending();
 

@@ -117,6 +117,9 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     RkGridView1->AddColumn(QStringLiteral("내용"), TRkColumnKind::Textual, 450);
     RkGridView1->SetSortMark(2);
     RkGridView1->setAccessibleName("Errors");
+    connect(RkGridView1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        GotoError(index.row());
+    });
 
     RkGridView2 = MakeGrid("RkGridView2", AddPage(PageControl2, "TabSheet6", "Parameters"));
     RkGridView2->AddColumn("Name", TRkColumnKind::Textual, 110);
@@ -325,6 +328,18 @@ void TPLSQLEditor::applyHighlighter(QsciScintilla* editor)
 void TPLSQLEditor::AppendLog(const QString& line)
 {
     Memo1->appendPlainText(line);
+}
+
+void TPLSQLEditor::GotoError(int row)
+{
+    TPLSQLTabSheet* tab = GetActiveTab();
+    if (!tab)
+        return;
+    const TErrorObject* error = tab->ErrorModel->GetItem(row);
+    if (!error || error->Line < 1)
+        return;
+    tab->GotoLine(std::min(error->Line, tab->LineCount()), std::max(error->Position, 1));
+    tab->SourceEdit->setFocus();
 }
 
 void TPLSQLEditor::Compile(TPLSQLTabSheet* tab)

@@ -109,6 +109,8 @@ public:
 
     // Stores the active tab's text on the server and lists its errors.
     void Compile(TPLSQLTabSheet* tab);
+    // Puts the active tab's caret on the line and column of an error row.
+    void GotoError(int row);
 
     TBusyWait* Wait() const { return wait_; }
 
