@@ -1,0 +1,115 @@
+// DebugRun: the logic of a debug run: starting it (Run To Cursor), the step
+// commands and their break flags, the breakpoints sent to the server, the
+// closing steps, the worker's life and the shutdown of a run when the window
+// closes. Whatever the window shows goes through IDebugRunHost.
+//
+// Thread use: UI thread only. Statements that may wait on the server run
+// inside host.Wait, which keeps the window alive meanwhile.
+#pragma once
+
+#include "debugger/SPExecuteThread.h"
+#include "debugger/uTarnelDebugger.h"
+
+#include <memory>
+#include <string>
+
+class IDebugRunHost;
+class TDataModule1;
+class TOraSQL;
+class TProcedureItem;
+
+// The step commands, by their codes.
+enum TDebugCommand {
+    dcStep = 0,
+    dcCancel = 1,
+    dcStepInto = 2,
+    dcStepOver = 3,
+    dcRunToException = 4,
+    dcRunToHandler = 5,
+    dcRunToReturn = 6,
+};
+
+// DBMS_DEBUG's break flags for a command (Step 32, Cancel 8192, ...).
+int BreakFlagsOf(TDebugCommand command);
+
+// The flags of the first stop of a run and of the closing continue.
+inline constexpr int BreakException = 2;
+
+enum class TRunState {
+    Idle,      // no run: no worker
+    Starting,  // Run To Cursor is at work
+    Stopped,   // the target waits at a stop; commands are accepted
+    Running,   // a step command is at work
+    Closing,   // the run is ending (closing steps or shutdown)
+};
+
+const char* RunStateName(TRunState state);
+
+class TDebugRun {
+public:
+    TDebugRun(TDataModule1& dataModule, IDebugRunHost& host);
+    // Ends a run that is still active (as Shutdown); the host must still
+    // be usable.
+    ~TDebugRun();
+    TDebugRun(const TDebugRun&) = delete;
+    TDebugRun& operator=(const TDebugRun&) = delete;
+
+    // Seconds the server waits for the target at attach and at every continue.
+    int DebugTimeout = 60;
+    // The id sqInitialize returned in the latest run.
+    std::string DebugSessionId;
+    // Where the server last stopped.
+    TPLSQLRunInfo RunInfo;
+
+    TRunState State() const { return State_; }
+    // The worker of the active run; null when there is no run.
+    TSPExecuteThread* ExecuteThread() const { return ExecuteThread_.get(); }
+
+    // Starts a debug run of `program`, whose tab's run state is `debugger`:
+    // argument check (the dialog when a call block is needed and missing;
+    // Cancel or a Null value leaves everything untouched), compile for
+    // debugging, prepare the target, start the worker, attach, install the
+    // breakpoints and run to the first stop. Expects no run (logic_error
+    // otherwise). Errors propagate; what was done stays done.
+    void RunToCursor(const std::shared_ptr<TProcedureItem>& program, TSampleDebugger& debugger);
+
+    // One step command; nothing without a run, or while another command is
+    // at work. Ends the run when the stop reports a stack depth of 1 or less.
+    void RunDebugCommand(TDebugCommand command);
+
+    // Continues the target with `breakFlags` and reads where it stopped
+    // (nine log lines).
+    TPLSQLRunInfo& DebugContinue(int doSync, int breakFlags);
+    // Copies the runtime binds of sqAttach or sqContinue into `info` and
+    // logs six lines.
+    void ReadRunInfo(TPLSQLRunInfo& info, TOraSQL& statement);
+
+    // Installs (or with `remove`, deletes) the breakpoints of `debugger`
+    // for `program`, each preceded by a request for the first executable
+    // line where it lies on another line.
+    void ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem& program, bool remove);
+    // One request; a status of 0 marks the breakpoint accepted.
+    void ApplyBreakpoint(int number, TBreakPointObject& breakpoint, bool remove, const TProcedureItem& program);
+
+    // Ends an active run for good (the window is closing): the worker shows
+    // nothing more, the target is aborted, and the worker is joined; a worker
+    // that does not return is freed by cancelling the target session (and
+    // then the debugger session). No wait lasts longer than DebugTimeout.
+    // Returns false, doing nothing, while a command is at work (inside Wait):
+    // the window closes after it returns.
+    bool Shutdown();
+    // Seconds Shutdown lets the worker end by itself before it cancels.
+    int ShutdownGrace = 5;
+
+private:
+    void EndWorker();
+    void CloseRun(TSampleDebugger* debugger, const TProcedureItem& program);
+    void Expect(TRunState expected, const char* what) const;
+    // After a failed command: a run whose worker exists stays usable.
+    void Recover();
+
+    TDataModule1& DataModule_;
+    IDebugRunHost& Host_;
+    TRunState State_ = TRunState::Idle;
+    std::unique_ptr<TSPExecuteThread> ExecuteThread_;
+};

@@ -1,0 +1,33 @@
+// ProgramRun: the Run command.
+#include "debugger/ProgramRun.h"
+
+#include "catalog/DBObjects.h"
+#include "debugger/DebugModule.h"
+#include "debugger/DebugRunHost.h"
+#include "debugger/ProgramCall.h"
+
+#include <stdexcept>
+
+namespace {
+constexpr int mrOk = 1;
+} // namespace
+
+void RunProgram(TDataModule1& dataModule, IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item)
+{
+    if (!item)
+        throw std::invalid_argument("RunProgram: no program");
+    TOraSQL statement(&dataModule.OraSession);
+    if (!UsesDirectCall(*item)) {
+        if (ScriptIsBlank(*item) && host.ShowSetParameters(item) != mrOk)
+            return;
+        if (!CheckArgumentValues(*item)) {
+            host.ShowMessage(NullArgumentMessage);
+            return;
+        }
+    }
+    PrepareCall(statement, *item);
+    host.Wait("Running " + item->ProcedureFullName() + "...", [&] { statement.Execute(); });
+    const std::string result = ReadBackCall(statement, *item);
+    host.RefreshParameterGrid();
+    host.ShowMessage(CompletionMessage(*item, result));
+}

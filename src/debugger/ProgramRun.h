@@ -1,0 +1,20 @@
+// ProgramRun: the Run command: runs a program at once on the debugger
+// session and reports its result.
+//
+// Thread use: UI thread only.
+#pragma once
+
+#include <memory>
+
+class IDebugRunHost;
+class TDataModule1;
+class TProcedureItem;
+
+// Runs the program: the Set Parameters dialog first when the program needs a
+// call block and has none (Cancel: nothing runs), the argument check (a Null
+// value: the message and nothing runs), then the call inside host.Wait, the
+// returned values into the argument rows and the completion message. A value
+// that does not convert (ECallValueError), a server error (EOraError) and any
+// other failure propagate to the caller; values are only checked and
+// converted before anything is sent.
+void RunProgram(TDataModule1& dataModule, IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item);
