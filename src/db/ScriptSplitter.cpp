@@ -19,57 +19,16 @@ bool isWordChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '#';
 }
 
-// The first `count` words of the text's code, upper case; "<<" counts as a word.
 std::vector<std::string> leadingWords(std::string_view text, size_t count)
 {
-    std::vector<std::string> words;
-    std::string current;
-    bool stop = false;
-    SqlLexState st;
-    size_t last = std::string_view::npos;
-    ScanSql(text, st, [&](size_t i) {
-        if (stop)
-            return;
-        char c = text[i];
-        bool adjacent = last != std::string_view::npos && i == last + 1;
-        last = i;
-        if (isWordChar(c)) {
-            if (!adjacent && !current.empty()) {
-                words.push_back(upper(current));
-                current.clear();
-            }
-            current += c;
-        } else {
-            if (!current.empty()) {
-                words.push_back(upper(current));
-                current.clear();
-            }
-            if (std::isspace(static_cast<unsigned char>(c)))
-                return;
-            words.push_back(c == '<' && i + 1 < text.size() && text[i + 1] == '<' ? "<<" : std::string(1, c));
-        }
-        if (words.size() >= count)
-            stop = true;
-    });
-    if (!stop && !current.empty())
-        words.push_back(upper(current));
-    return words;
+    LeadingWords words(count);
+    words.Feed(text);
+    return words.Words();
 }
 
-std::string_view trimLine(std::string_view s)
+// Whether the first words begin a PL/SQL unit definition or a block.
+bool isPlsqlStart(const std::vector<std::string>& w)
 {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
-
-} // namespace
-
-bool IsPlsqlText(std::string_view text)
-{
-    auto w = leadingWords(text, 6);
     if (w.empty())
         return false;
     if (w[0] == "DECLARE" || w[0] == "BEGIN" || w[0] == "<<")
@@ -88,6 +47,58 @@ bool IsPlsqlText(std::string_view text)
         || kind == "TYPE" || kind == "LIBRARY";
 }
 
+std::string_view trimLine(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+void LeadingWords::Feed(std::string_view text)
+{
+    if (words_.size() >= count_ || scanned_ >= text.size())
+        return;
+    ScanSqlFrom(text, scanned_, state_, [&](size_t i) {
+        char c = text[i];
+        bool adjacent = last_ != std::string_view::npos && i == last_ + 1;
+        last_ = i;
+        if (isWordChar(c)) {
+            if (!adjacent && !current_.empty()) {
+                words_.push_back(upper(current_));
+                current_.clear();
+            }
+            current_ += c;
+        } else {
+            if (!current_.empty()) {
+                words_.push_back(upper(current_));
+                current_.clear();
+            }
+            if (std::isspace(static_cast<unsigned char>(c)))
+                return true;
+            words_.push_back(c == '<' && i + 1 < text.size() && text[i + 1] == '<' ? "<<" : std::string(1, c));
+        }
+        return words_.size() < count_;
+    });
+    scanned_ = text.size();
+}
+
+std::vector<std::string> LeadingWords::Words() const
+{
+    std::vector<std::string> words = words_;
+    if (words.size() < count_ && !current_.empty())
+        words.push_back(upper(current_));
+    return words;
+}
+
+bool IsPlsqlText(std::string_view text)
+{
+    return isPlsqlStart(leadingWords(text, 6));
+}
+
 bool IsUnitDefinition(std::string_view text)
 {
     auto w = leadingWords(text, 1);
@@ -96,7 +107,10 @@ bool IsUnitDefinition(std::string_view text)
 
 bool ScriptSplitter::PendingIsPlsql() const
 {
-    return started_ && IsPlsqlText(pending_);
+    if (!started_)
+        return false;
+    head_.Feed(pending_);
+    return isPlsqlStart(head_.Words());
 }
 
 ScriptStatement ScriptSplitter::take()
@@ -109,6 +123,7 @@ ScriptStatement ScriptSplitter::take()
     s.line = startLine_;
     s.plsql = IsPlsqlText(s.text);
     pending_.clear();
+    head_ = LeadingWords(6);
     started_ = false;
     return s;
 }
@@ -126,53 +141,49 @@ std::vector<ScriptStatement> ScriptSplitter::AddLine(std::string_view line)
     return out;
 }
 
-// Appends a line (or the rest of one after a ";") to the pending text,
-// cutting at each ";" that ends a SQL statement.
+// Appends a line to the pending text, cutting at each ";" that ends a SQL
+// statement; the rest of the line after a cut goes on from the cut.
 void ScriptSplitter::addSegment(std::string_view line, std::vector<ScriptStatement>& out)
 {
     std::string text(line);
     text += '\n';
-    size_t copied = 0;
-    size_t cutAt = std::string::npos;
-    SqlLexState stateAtCut;
-    bool plsql = PendingIsPlsql();
-    ScanSql(text, state_, [&](size_t i) {
-        if (cutAt != std::string::npos)
-            return;
-        char c = text[i];
-        if (!started_) {
-            if (std::isspace(static_cast<unsigned char>(c)))
-                return;
-            started_ = true;
-            startLine_ = lineNo_;
-            copied = i;   // leading blanks and comments are dropped
-        }
-        if (c == ';' && !plsql) {
-            pending_ += text.substr(copied, i - copied + 1);
-            plsql = PendingIsPlsql();
-            if (!plsql) {
-                pending_.pop_back();
-                cutAt = i + 1;
-                stateAtCut = state_;
-            } else {
+    std::string_view rest = text;
+    for (;;) {
+        size_t copied = 0;
+        size_t cutAt = std::string::npos;
+        bool plsql = PendingIsPlsql();
+        ScanSqlFrom(rest, 0, state_, [&](size_t i) {
+            char c = rest[i];
+            if (!started_) {
+                if (std::isspace(static_cast<unsigned char>(c)))
+                    return true;
+                started_ = true;
+                startLine_ = lineNo_;
+                copied = i;   // leading blanks and comments are dropped
+            }
+            if (c == ';' && !plsql) {
+                pending_ += rest.substr(copied, i - copied + 1);
+                plsql = PendingIsPlsql();
+                if (!plsql) {
+                    pending_.pop_back();
+                    cutAt = i + 1;
+                    return false;
+                }
                 copied = i + 1;
             }
+            return true;
+        });
+        if (cutAt == std::string::npos) {
+            if (started_)
+                pending_ += rest.substr(copied);
+            return;
         }
-    });
-    if (cutAt == std::string::npos) {
-        if (started_)
-            pending_ += text.substr(copied);
-        return;
+        if (auto s = take(); !s.text.empty())
+            out.push_back(std::move(s));
+        rest.remove_prefix(cutAt);
+        if (trimLine(rest).empty())
+            return;
     }
-    // The scan ran on past the cut; the rest of the line is scanned again
-    // from where the statement ended.
-    state_ = stateAtCut;
-    if (auto s = take(); !s.text.empty())
-        out.push_back(std::move(s));
-    std::string rest = text.substr(cutAt);
-    rest.pop_back();   // the line break added above
-    if (!trimLine(rest).empty())
-        addSegment(rest, out);
 }
 
 std::optional<ScriptStatement> ScriptSplitter::Finish()

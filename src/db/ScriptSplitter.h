@@ -24,6 +24,28 @@ struct ScriptStatement {
     bool plsql = false;      // a unit definition or an anonymous block
 };
 
+// The first words of a text's code, upper case ("<<" counts as a word),
+// collected by a scan that resumes where it stopped when the text grows and
+// stops once it has enough words: a long statement is walked once, not once
+// per line.
+class LeadingWords {
+public:
+    explicit LeadingWords(size_t count) : count_(count) {}
+    // Scans what `text` gained since the last call; `text` must only have
+    // grown at its end, at a word boundary.
+    void Feed(std::string_view text);
+    // The words so far, a word that runs to the end of the text included.
+    std::vector<std::string> Words() const;
+
+private:
+    size_t count_;
+    std::vector<std::string> words_;
+    std::string current_;
+    SqlLexState state_;
+    size_t scanned_ = 0;
+    size_t last_ = std::string_view::npos;   // index of the last code character
+};
+
 class ScriptSplitter {
 public:
     // Takes the next line of the script (without its line break) and
@@ -44,6 +66,7 @@ private:
 
     SqlLexState state_;
     std::string pending_;
+    mutable LeadingWords head_{6};   // of pending_
     bool started_ = false;
     int startLine_ = 1;
     int lineNo_ = 0;

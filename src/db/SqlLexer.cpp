@@ -40,10 +40,12 @@ bool qLiteralAt(std::string_view text, size_t i)
 
 } // namespace
 
-void ScanSql(std::string_view text, SqlLexState& st, const std::function<void(size_t)>& onCode)
+void ScanSqlFrom(std::string_view text, size_t from, SqlLexState& st,
+                 const std::function<bool(size_t)>& onCode)
 {
     using Mode = SqlLexState::Mode;
-    for (size_t i = 0; i < text.size(); ++i) {
+    bool go = true;
+    for (size_t i = from; go && i < text.size(); ++i) {
         char c = text[i];
         char next = i + 1 < text.size() ? text[i + 1] : '\0';
         switch (st.mode) {
@@ -83,22 +85,30 @@ void ScanSql(std::string_view text, SqlLexState& st, const std::function<void(si
                 st.mode = Mode::BlockComment;
                 ++i;
             } else if (qLiteralAt(text, i)) {
-                onCode(i);
+                go = onCode(i);
                 st.mode = Mode::QString;
                 st.qClose = closingOf(text[i + 2]);
                 i += 2;
             } else if (c == '\'') {
-                onCode(i);
+                go = onCode(i);
                 st.mode = Mode::String;
             } else if (c == '"') {
-                onCode(i);
+                go = onCode(i);
                 st.mode = Mode::QuotedName;
             } else {
-                onCode(i);
+                go = onCode(i);
             }
             break;
         }
     }
+}
+
+void ScanSql(std::string_view text, SqlLexState& st, const std::function<void(size_t)>& onCode)
+{
+    ScanSqlFrom(text, 0, st, [&](size_t i) {
+        onCode(i);
+        return true;
+    });
 }
 
 std::vector<std::string> FindBindNames(std::string_view text)

@@ -23,6 +23,12 @@ struct SqlLexState {
 // q'[...]' literals and "quoted names". A literal or quoted name counts as
 // code at its opening quote only, so callers see where one stands.
 void ScanSql(std::string_view text, SqlLexState& state, const std::function<void(size_t)>& onCode);
+// The same walk from index `from` of `text` (which may look behind it),
+// ending early, with `state` past that character, when `onCode` returns
+// false. Lets a caller resume a scan of a growing text or stop at what it
+// looked for instead of walking the rest.
+void ScanSqlFrom(std::string_view text, size_t from, SqlLexState& state,
+                 const std::function<bool(size_t)>& onCode);
 
 // The bind variables of a statement (":name", not ":="), each once, in
 // order of first appearance, with the spelling of that appearance. Names may

@@ -61,6 +61,53 @@ TEST(ScriptSplitter, ReportsStartLinesAndKinds)
     EXPECT_TRUE(all[1].plsql);
 }
 
+TEST(ScriptSplitter, LongUnitsAndLongLinesSplitWhole)
+{
+    // A unit whose semicolons all stay in it, with a comment before its kind.
+    std::string unit = "CREATE OR REPLACE /* a; */ PROCEDURE big IS\nBEGIN\n";
+    for (int i = 0; i < 20000; ++i)
+        unit += "  x := x + " + std::to_string(i) + "; -- ;\n";
+    unit += "END;";
+    auto all = db::SplitScript(unit + "\n/\nselect 1 from dual;");
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].text, unit);
+    EXPECT_TRUE(all[0].plsql);
+    EXPECT_EQ(all[1].line, 20005);
+
+    // Many statements on one line, one of them a block that keeps the rest.
+    std::string line;
+    for (int i = 0; i < 5000; ++i)
+        line += "select " + std::to_string(i) + " from dual; ";
+    all = db::SplitScript(line + "begin null; end; select 1 from dual;");
+    ASSERT_EQ(all.size(), 5001u);
+    EXPECT_EQ(all[4999].text, "select 4999 from dual");
+    EXPECT_EQ(all[5000].text, "begin null; end; select 1 from dual;");
+    EXPECT_TRUE(all[5000].plsql);
+}
+
+TEST(ScriptSplitter, PendingKindFollowsTheWordsAsLinesArrive)
+{
+    db::ScriptSplitter splitter;
+    const struct {
+        const char* line;
+        bool idle, plsql;
+    } lines[] = {
+        {"-- a comment", true, false},
+        {"create", false, false},
+        {"or /* x */ replace", false, false},
+        {"  function", false, true},
+        {"f return number is begin return 1; end;", false, true},
+    };
+    for (const auto& l : lines) {
+        EXPECT_TRUE(splitter.AddLine(l.line).empty()) << l.line;
+        EXPECT_EQ(splitter.Idle(), l.idle) << l.line;
+        EXPECT_EQ(splitter.PendingIsPlsql(), l.plsql) << l.line;
+    }
+    EXPECT_EQ(splitter.AddLine("/").size(), 1u);
+    EXPECT_TRUE(splitter.Idle());
+    EXPECT_FALSE(splitter.PendingIsPlsql());
+}
+
 class OraScriptTest : public ::testing::Test {
 protected:
     void SetUp() override
