@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/MainRunHost.h"
+#include "debugger/DebugRun.h"
 #include "db/OraError.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/AppImages.h"
@@ -120,6 +121,7 @@ void TTarnelMainForm::FormCreate()
 void TTarnelMainForm::FormDestroy()
 {
     Shutdown();
+    debugRun_.reset();
     delete Editor;
     Editor = nullptr;
     delete RunInfo;
@@ -292,9 +294,9 @@ void TTarnelMainForm::UpdateCommandState()
 
 void TTarnelMainForm::closeEvent(QCloseEvent* event)
 {
-    if (wait_->Busy()) {
-        // The wait ends first (its statement is cancelled); the window
-        // closes right after.
+    if (wait_->Busy() || !Shutdown()) {
+        // A command is waiting on the server: its statement is cancelled,
+        // and the window closes as soon as the command has returned.
         closePending_ = true;
         event->ignore();
         cancelWaits();

@@ -61,12 +61,15 @@ public:
 
     // The worker of the active debug run; null when no run is active.
     TSPExecuteThread* ExecuteThread() const;
+    // The debug run (made on first use); null before.
+    TDebugRun* ActiveDebugRun() const { return debugRun_.get(); }
     TBusyWait& Wait() const { return *wait_; }
 
     void UpdateCommandState();
     // Ends a debug run still active (abort) and joins its worker; the
-    // sessions may be released afterwards. Called on closing.
-    void Shutdown();
+    // sessions may be released afterwards. Called on closing. False while
+    // a command is at work (the window then closes after it).
+    bool Shutdown();
 
     // Command handlers.
     void Connect1Click();
@@ -104,9 +107,14 @@ private:
     void guarded(void (TTarnelMainForm::*handler)());
     // Cancels what the current wait waits for (closing the window).
     void cancelWaits();
+    TDebugRun& debugRun();
+    void runDebugCommand(int command);
+    // The global RunInfo follows the run's record after each command.
+    void syncRunInfo();
 
     std::unique_ptr<TBusyWait> wait_;
     std::unique_ptr<TMainRunHost> host_;
+    std::unique_ptr<TDebugRun> debugRun_;
     bool closePending_ = false;
 };
 

@@ -2,7 +2,12 @@
 // compiling and breakpoints. Each hands its work to the unit it belongs to.
 #include "app/frmMain.h"
 
+#include "app/MainRunHost.h"
+
 #include "debugger/DebugModule.h"
+#include "debugger/DebugRun.h"
+#include "debugger/ProgramRun.h"
+#include "editor/frmSetParameters.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/BusyWait.h"
 #include "views/EntryListModel.h"
@@ -39,7 +44,8 @@ void TTarnelMainForm::guarded(void (TTarnelMainForm::*handler)())
     try {
         (this->*handler)();
     } catch (const std::exception& e) {
-        db::ShowError(e);
+        if (!closePending_)   // a statement cancelled for closing says nothing
+            db::ShowError(e);
     }
     if (closePending_)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -112,24 +118,78 @@ void TTarnelMainForm::actToggleBreakpointExecute()
         tab->Debugger->ToggleBreakpoint(tab->CaretLine());
 }
 
-void TTarnelMainForm::Shutdown() {}
+TDebugRun& TTarnelMainForm::debugRun()
+{
+    // The data module comes after the window, so the run is made on first use.
+    if (!debugRun_)
+        debugRun_ = std::make_unique<TDebugRun>(*DataModule1, *host_);
+    debugRun_->DebugTimeout = DebugTimeout;
+    return *debugRun_;
+}
 
-// Until the run units are wired in, the run commands do nothing.
 TSPExecuteThread* TTarnelMainForm::ExecuteThread() const
 {
-    return nullptr;
+    return debugRun_ ? debugRun_->ExecuteThread() : nullptr;
 }
-void TTarnelMainForm::actSetParametersExecute() {}
-void TTarnelMainForm::actRunExecute() {}
-void TTarnelMainForm::actRunToCursorExecute() {}
-void TTarnelMainForm::actCancelExecute() {}
-void TTarnelMainForm::actDebugStepExecute() {}
-void TTarnelMainForm::actDebugStepIntoExecute() {}
-void TTarnelMainForm::actDebugStepOverExecute() {}
-void TTarnelMainForm::actRunToExceptionExecute() {}
-void TTarnelMainForm::actRunToHandlerExecute() {}
-void TTarnelMainForm::actRunToReturnExecute() {}
-int TTarnelMainForm::ShowSetParameters(const std::shared_ptr<TProcedureItem>&)
+
+bool TTarnelMainForm::Shutdown()
 {
-    return 2;
+    return !debugRun_ || debugRun_->Shutdown();
 }
+
+void TTarnelMainForm::actSetParametersExecute()
+{
+    // The program on screen: the active tab's.
+    if (TPLSQLTabSheet* tab = Editor->GetActiveTab())
+        ShowSetParameters(tab->ProcedureItem);
+}
+
+int TTarnelMainForm::ShowSetParameters(const std::shared_ptr<TProcedureItem>& item)
+{
+    const int result = ::ShowSetParameters(this, item);
+    Editor->RkGridView2->Refresh();
+    return result;
+}
+
+void TTarnelMainForm::actRunExecute()
+{
+    if (TPLSQLTabSheet* tab = Editor->GetActiveTab())
+        RunProgram(*DataModule1, *host_, tab->ProcedureItem);
+}
+
+void TTarnelMainForm::actRunToCursorExecute()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    if (!tab)
+        return;
+    struct CopyRunInfo {
+        TTarnelMainForm* window;
+        ~CopyRunInfo() { window->syncRunInfo(); }
+    } copy{this};
+    debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
+}
+
+void TTarnelMainForm::runDebugCommand(int command)
+{
+    if (!debugRun_)
+        return;
+    struct CopyRunInfo {
+        TTarnelMainForm* window;
+        ~CopyRunInfo() { window->syncRunInfo(); }
+    } copy{this};
+    debugRun().RunDebugCommand(static_cast<TDebugCommand>(command));
+}
+
+void TTarnelMainForm::syncRunInfo()
+{
+    if (RunInfo && debugRun_)
+        *RunInfo = debugRun_->RunInfo;
+}
+
+void TTarnelMainForm::actCancelExecute() { runDebugCommand(dcCancel); }
+void TTarnelMainForm::actDebugStepExecute() { runDebugCommand(dcStep); }
+void TTarnelMainForm::actDebugStepIntoExecute() { runDebugCommand(dcStepInto); }
+void TTarnelMainForm::actDebugStepOverExecute() { runDebugCommand(dcStepOver); }
+void TTarnelMainForm::actRunToExceptionExecute() { runDebugCommand(dcRunToException); }
+void TTarnelMainForm::actRunToHandlerExecute() { runDebugCommand(dcRunToHandler); }
+void TTarnelMainForm::actRunToReturnExecute() { runDebugCommand(dcRunToReturn); }
