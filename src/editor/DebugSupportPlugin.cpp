@@ -89,8 +89,8 @@ void TDebugSupportPlugin::defineMarkers()
         edit->markerDefine(QsciScintilla::Background, marker);
         edit->setMarkerBackgroundColor(ToQColor(colour), marker);
     }
-    edit->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, WhiteTextIndicator, QsciScintillaBase::INDIC_TEXTFORE);
-    edit->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, WhiteTextIndicator, ToQColor(0xFFFFFF));
+    edit->indicatorDefine(QsciScintilla::TextColorIndicator, WhiteTextIndicator);
+    edit->setIndicatorForegroundColor(ToQColor(0xFFFFFF), WhiteTextIndicator);
 }
 
 void TDebugSupportPlugin::paintLine(int line, bool clearFirst)

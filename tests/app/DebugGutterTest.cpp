@@ -50,6 +50,15 @@ unsigned Markers(TPLSQLTabSheet* tab, int line)
     return tab->SourceEdit->markersAtLine(line - 1);
 }
 
+// The text of a line carries the white-text indicator (checked mid-line).
+bool WhiteText(TPLSQLTabSheet* tab, int line)
+{
+    QsciScintilla* edit = tab->SourceEdit;
+    const long start = edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line - 1);
+    const long end = edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line - 1);
+    return edit->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8, (start + end) / 2) != 0;
+}
+
 // The y coordinate of a 1-based line's middle in the editor's viewport.
 int LineY(TPLSQLTabSheet* tab, int line)
 {
@@ -69,6 +78,9 @@ TEST_F(DebugGutterTest, TheEditorShowsTheRunStateOfEachLine)
     tab->Debugger->ToggleBreakpoint(2);        // a declaration: not executable
     EXPECT_EQ(Markers(tab, 8), (1u << 3) | BackBreakpoint);
     EXPECT_EQ(Markers(tab, 2), (1u << 4) | BackGrey);
+    // Special lines are drawn in white over their whole text.
+    EXPECT_TRUE(WhiteText(tab, 8));
+    EXPECT_FALSE(WhiteText(tab, 4));
 
     TPLSQLRunInfo stop;
     stop.Line = 8;
