@@ -106,6 +106,7 @@ TEST_F(ProgramRunTest, InOutArgumentIsSentAndKeptAsTypedWithItsFraction)
 {
     Program p(dm, "TRANSFER_FUNDS", ptProcedure);
     p.SetValues({{"P_FROM", "1001"}, {"P_TO", "1002"}, {"P_AMOUNT", "10.456"}});
+    const std::string before = Query("select to_char(balance) into :out from accounts where account_id = 1002;");
     p.item->Script = BuildCallBlock(*p.item);
     Recorder sent(dm);
     RunProgram(dm, host, p.item);
@@ -113,7 +114,8 @@ TEST_F(ProgramRunTest, InOutArgumentIsSentAndKeptAsTypedWithItsFraction)
     EXPECT_EQ(sent.All()[0].Bind("P_AMOUNT"), "10.456");
     EXPECT_EQ(p.Row("P_AMOUNT").Value(), "10.456");   // IN/OUT: not read back
     // The procedure rounds the amount to cents: 10.46 arrived, not 10.
-    EXPECT_EQ(Query("select to_char(balance) into :out from accounts where account_id = 1002;"), "2510.96");
+    EXPECT_EQ(Query("select to_char(balance - " + before + ") into :out from accounts where account_id = 1002;"),
+              "10.46");
 }
 
 TEST_F(ProgramRunTest, NumberArgumentsAndResultsKeepTheirFractions)
