@@ -289,13 +289,19 @@ bool TDebugRun::Shutdown()
     }
     State_ = TRunState::Closing;
     ExecuteThread_->SetQuiet();
-    if (!ExecuteThread_->Finished()) {
-        try {
+    // Abort the program where it stopped, then let the worker's closing
+    // statements through as the closing steps do: with debugging still on,
+    // the server holds them for the debugger as it held the program.
+    try {
+        if (!ExecuteThread_->CallReturned())
             DebugContinue(0, FlagsAbort);
-        } catch (const std::exception& e) {
-            // The worker is ended below whatever the server answered.
-            Host_.AppendLog(e.what());
-        }
+        if (!ExecuteThread_->Finished())
+            DebugContinue(0, BreakException);
+        if (!ExecuteThread_->Finished())
+            Host_.Wait("Ending the debug run...", [this] { DataModule_.sqContinue2.Execute(); });
+    } catch (const std::exception& e) {
+        // The worker is ended below whatever the server answered.
+        Host_.AppendLog(e.what());
     }
     try {
         EndWorker();

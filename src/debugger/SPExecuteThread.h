@@ -43,6 +43,9 @@ public:
     void SetQuiet() { quiet_ = true; }
     bool Quiet() const { return quiet_; }
 
+    // The program's call has returned (or failed); the worker then ends
+    // debugging, whose own call the server holds until the debugger lets it go.
+    bool CallReturned() const { return callReturned_; }
     // The body has returned.
     bool Finished() const;
     // Waits at most `timeout` for the body; true when it has returned.
@@ -68,6 +71,7 @@ private:
     std::thread Thread_;
     std::atomic<bool> terminated_{false};
     std::atomic<bool> quiet_{false};
+    std::atomic<bool> callReturned_{false};
 
     mutable std::mutex Mutex_;
     mutable std::condition_variable Done_;
