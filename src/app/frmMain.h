@@ -86,6 +86,8 @@ public:
     void actRunToExceptionExecute();
     void actRunToHandlerExecute();
     void actRunToReturnExecute();
+    // The seven step commands go through here (a TDebugCommand code).
+    void RunDebugCommand(int command);
     void actToggleBreakpointExecute();
     void actClearAllBreakpointsExecute() {}
     void actDebugPauseExecute() {}
@@ -108,7 +110,6 @@ private:
     // Cancels what the current wait waits for (closing the window).
     void cancelWaits();
     TDebugRun& debugRun();
-    void runDebugCommand(int command);
     // The global RunInfo follows the run's record after each command.
     void syncRunInfo();
 

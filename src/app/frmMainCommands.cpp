@@ -169,7 +169,7 @@ void TTarnelMainForm::actRunToCursorExecute()
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
 }
 
-void TTarnelMainForm::runDebugCommand(int command)
+void TTarnelMainForm::RunDebugCommand(int command)
 {
     if (!debugRun_)
         return;
@@ -186,10 +186,10 @@ void TTarnelMainForm::syncRunInfo()
         *RunInfo = debugRun_->RunInfo;
 }
 
-void TTarnelMainForm::actCancelExecute() { runDebugCommand(dcCancel); }
-void TTarnelMainForm::actDebugStepExecute() { runDebugCommand(dcStep); }
-void TTarnelMainForm::actDebugStepIntoExecute() { runDebugCommand(dcStepInto); }
-void TTarnelMainForm::actDebugStepOverExecute() { runDebugCommand(dcStepOver); }
-void TTarnelMainForm::actRunToExceptionExecute() { runDebugCommand(dcRunToException); }
-void TTarnelMainForm::actRunToHandlerExecute() { runDebugCommand(dcRunToHandler); }
-void TTarnelMainForm::actRunToReturnExecute() { runDebugCommand(dcRunToReturn); }
+void TTarnelMainForm::actCancelExecute() { RunDebugCommand(dcCancel); }
+void TTarnelMainForm::actDebugStepExecute() { RunDebugCommand(dcStep); }
+void TTarnelMainForm::actDebugStepIntoExecute() { RunDebugCommand(dcStepInto); }
+void TTarnelMainForm::actDebugStepOverExecute() { RunDebugCommand(dcStepOver); }
+void TTarnelMainForm::actRunToExceptionExecute() { RunDebugCommand(dcRunToException); }
+void TTarnelMainForm::actRunToHandlerExecute() { RunDebugCommand(dcRunToHandler); }
+void TTarnelMainForm::actRunToReturnExecute() { RunDebugCommand(dcRunToReturn); }
