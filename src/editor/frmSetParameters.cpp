@@ -172,6 +172,8 @@ void TSetParametersForm::Button3Click()
 
 void TSetParametersForm::Button1Click()
 {
+    // A value typed but not yet entered is kept, as a click elsewhere would.
+    RkGridView1->CommitEdit();
     RkGridView1->SetGridModel(nullptr);
     ProcedureItem_->Script = SynEdit1->text().toStdString();
     ReleaseModel();
@@ -189,6 +191,7 @@ void TSetParametersForm::ReleaseModel()
     if (Released_)
         return;
     Released_ = true;
+    RkGridView1->CommitEdit();
     RkGridView1->SetGridModel(nullptr);
     // A model that went away meanwhile has cleared the program's reference.
     if (ProcedureItem_->ProcedureParams == Model_)

@@ -223,6 +223,29 @@ TEST_F(SetParametersTest, CancelAndCloseStoreNoCodeButKeepTypedValues)
     }
 }
 
+TEST_F(SetParametersTest, AValueStillBeingTypedIsKeptOnEveryClosing)
+{
+    const std::function<void(TSetParametersForm&)> closings[] = {
+        [](TSetParametersForm& form) { form.Button1->click(); },
+        [](TSetParametersForm& form) { form.Button2->click(); },
+        [](TSetParametersForm&) {},
+    };
+    int value = 0;
+    for (const auto& closeIt : closings) {
+        const QString typed = QStringLiteral("v%1").arg(++value);
+        ui.OnDialog = [&](TSetParametersForm& form) {
+            TRkGridView& grid = *form.RkGridView1;
+            grid.edit(grid.model()->index(3, 3));
+            ASSERT_TRUE(grid.IsEditing());
+            grid.ColumnEditor(3)->setText(typed);  // no Enter yet
+            closeIt(form);
+        };
+        ShowSetParameters(nullptr, item);
+        EXPECT_EQ(model.GetItem(3)->Value(), typed.toStdString()) << value;
+        ExpectModelBackHome();
+    }
+}
+
 TEST_F(SetParametersTest, AModelWithoutGridViewGetsNoneBack)
 {
     model.SetGridView(nullptr);
