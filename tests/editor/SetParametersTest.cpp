@@ -13,6 +13,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -149,7 +150,9 @@ TEST_F(SetParametersTest, OpensWithTheLayoutTheProgramAndAFreshBlock)
         EXPECT_EQ(form.SynEdit1->text(), Block());
         EXPECT_EQ(form.SynEdit1->text(0), "DECLARE\r\n");
         EXPECT_EQ(form.SynEdit1->lexer(), nullptr);
-        EXPECT_TRUE(QFontInfo(form.SynEdit1->font()).fixedPitch());
+        const QFontMetrics metrics(form.SynEdit1->font());
+        EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));  // monospace
+        EXPECT_EQ(form.SynEdit1->font().pointSize(), 10);
         form.Button2->click();
     };
     EXPECT_EQ(ShowSetParameters(nullptr, item), mrCancel);
