@@ -1,8 +1,9 @@
 # The commands a new user needs: `make run` and `make test`.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run install test bench fuzz clean
 
 all: build
 
@@ -17,6 +18,9 @@ build: configure
 
 run: build
 	@$(BUILD)/src/tarnel
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -40,16 +40,32 @@ QGroupBox* GroupBoxWith(const char* name, const QString& caption, QWidget* child
     return box;
 }
 
-// Courier New where it is installed, else the system's fixed-pitch font.
+// Two panes, the first of a fixed starting size, the second taking what a
+// resize of the dialog adds.
+QSplitter* SplitterOf(const char* name, Qt::Orientation orientation, QWidget* first, int firstSize,
+                      QWidget* second, int secondSize)
+{
+    auto* splitter = Named(new QSplitter(orientation), name);
+    splitter->addWidget(first);
+    splitter->addWidget(second);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({firstSize, secondSize});
+    return splitter;
+}
+
+// Courier New, else an installed font cut to its measure, else the
+// system's fixed-pitch font.
 QFont CodeFont()
 {
-    QFont font(QStringLiteral("Courier New"), 10);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setFixedPitch(true);
-    if (!QFontDatabase::families().contains(font.family())) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(10);
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"Courier New", "Liberation Mono", "Nimbus Mono PS", "Courier",
+                             "DejaVu Sans Mono"}) {
+        if (families.contains(QLatin1String(name)))
+            return QFont(QLatin1String(name), 10);
     }
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
     return font;
 }
 
@@ -92,12 +108,7 @@ void TSetParametersForm::CreateComponents()
     RkGridView1->verticalHeader()->setDefaultSectionSize(16);
     GroupBox2 = GroupBoxWith("GroupBox2", QStringLiteral("Arguments"), RkGridView1);
 
-    Splitter2 = Named(new QSplitter(Qt::Horizontal), "Splitter2");
-    Splitter2->addWidget(GroupBox1);
-    Splitter2->addWidget(GroupBox2);
-    Splitter2->setChildrenCollapsible(false);
-    Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({185, 654 - 185});
+    Splitter2 = SplitterOf("Splitter2", Qt::Horizontal, GroupBox1, 185, GroupBox2, 654 - 185);
 
     Panel2 = Named(new QWidget, "Panel2");
     auto* panel2Layout = new QHBoxLayout(Panel2);
@@ -115,12 +126,7 @@ void TSetParametersForm::CreateComponents()
     SynEdit1->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, true);
     GroupBox3 = GroupBoxWith("GroupBox3", QStringLiteral("Code"), SynEdit1);
 
-    Splitter1 = Named(new QSplitter(Qt::Vertical), "Splitter1");
-    Splitter1->addWidget(Panel2);
-    Splitter1->addWidget(GroupBox3);
-    Splitter1->setChildrenCollapsible(false);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({145, 480 - 145 - 35});
+    Splitter1 = SplitterOf("Splitter1", Qt::Vertical, Panel2, 145, GroupBox3, 480 - 145 - 35);
 
     Button3 = Named(new QPushButton(QStringLiteral("Rebuild Code")), "Button3");
     Button1 = Named(new QPushButton(QStringLiteral("Ok")), "Button1");
@@ -172,6 +178,8 @@ void TSetParametersForm::Button3Click()
 
 void TSetParametersForm::Button1Click()
 {
+    // A value typed but not yet entered is kept, as a click elsewhere would.
+    RkGridView1->CommitEdit();
     RkGridView1->SetGridModel(nullptr);
     ProcedureItem_->Script = SynEdit1->text().toStdString();
     ReleaseModel();
@@ -189,6 +197,7 @@ void TSetParametersForm::ReleaseModel()
     if (Released_)
         return;
     Released_ = true;
+    RkGridView1->CommitEdit();
     RkGridView1->SetGridModel(nullptr);
     // A model that went away meanwhile has cleared the program's reference.
     if (ProcedureItem_->ProcedureParams == Model_)

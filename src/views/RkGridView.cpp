@@ -313,6 +313,15 @@ void TRkGridView::Refresh()
     viewport()->update();
 }
 
+void TRkGridView::CommitEdit()
+{
+    if (!IsEditing() || !OpenEditor_ || !OpenEditor_->isVisible())
+        return;
+    QWidget* editor = OpenEditor_;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 bool TRkGridView::InRange(int column, int row) const
 {
     return GridModel_ && row >= 0 && row < GridModel_->GetRowCount()
@@ -349,6 +358,7 @@ QWidget* TRkGridView::EditorForCell(int column, int row)
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Base, ColorFromTColor(GridModel_->GetCellColor(column, row)));
     editor->setPalette(palette);
+    OpenEditor_ = editor;
     return editor;
 }
 

@@ -124,6 +124,9 @@ public:
     void Refresh();
     // An in-place editor is open.
     bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+    // Ends an open edit as Enter would: its text goes to the model (when it
+    // changed) and the editor closes. Does nothing when no edit is open.
+    void CommitEdit();
 
     // The text of a cell as an edit starts from it; empty without a model
     // and for a cell outside the model's rows or the grid's columns.
@@ -145,6 +148,7 @@ private:
     std::vector<QLineEdit*> ColumnEditors_;  // children of the viewport
     TDefaultModel* GridModel_ = nullptr;
     TRkGridAdapter* Adapter_ = nullptr;
+    QPointer<QWidget> OpenEditor_;  // the editor last handed to the view
 };
 
 // 0x00BBGGRR to a Qt colour.

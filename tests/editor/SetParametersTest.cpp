@@ -13,6 +13,7 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -149,7 +150,9 @@ TEST_F(SetParametersTest, OpensWithTheLayoutTheProgramAndAFreshBlock)
         EXPECT_EQ(form.SynEdit1->text(), Block());
         EXPECT_EQ(form.SynEdit1->text(0), "DECLARE\r\n");
         EXPECT_EQ(form.SynEdit1->lexer(), nullptr);
-        EXPECT_TRUE(QFontInfo(form.SynEdit1->font()).fixedPitch());
+        const QFontMetrics metrics(form.SynEdit1->font());
+        EXPECT_EQ(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));  // monospace
+        EXPECT_EQ(form.SynEdit1->font().pointSize(), 10);
         form.Button2->click();
     };
     EXPECT_EQ(ShowSetParameters(nullptr, item), mrCancel);
@@ -220,6 +223,29 @@ TEST_F(SetParametersTest, CancelAndCloseStoreNoCodeButKeepTypedValues)
         ExpectModelBackHome();
         parameters.Refresh();
         EXPECT_EQ(parameters.model()->index(1, 3).data().toString(), typed);
+    }
+}
+
+TEST_F(SetParametersTest, AValueStillBeingTypedIsKeptOnEveryClosing)
+{
+    const std::function<void(TSetParametersForm&)> closings[] = {
+        [](TSetParametersForm& form) { form.Button1->click(); },
+        [](TSetParametersForm& form) { form.Button2->click(); },
+        [](TSetParametersForm&) {},
+    };
+    int value = 0;
+    for (const auto& closeIt : closings) {
+        const QString typed = QStringLiteral("v%1").arg(++value);
+        ui.OnDialog = [&](TSetParametersForm& form) {
+            TRkGridView& grid = *form.RkGridView1;
+            grid.edit(grid.model()->index(3, 3));
+            ASSERT_TRUE(grid.IsEditing());
+            grid.ColumnEditor(3)->setText(typed);  // no Enter yet
+            closeIt(form);
+        };
+        ShowSetParameters(nullptr, item);
+        EXPECT_EQ(model.GetItem(3)->Value(), typed.toStdString()) << value;
+        ExpectModelBackHome();
     }
 }
 

@@ -231,6 +231,20 @@ TEST_F(GridTest, ChangedEditIsStoredOnce)
     EXPECT_EQ(spy.Stored[0], std::make_tuple(3, 1, QString("new")));
 }
 
+TEST_F(GridTest, CommitEditStoresAnOpenEditOnce)
+{
+    Bind(2);
+    grid.CommitEdit();  // nothing open
+    grid.edit(Cell(3, 1));
+    grid.ColumnEditor(3)->setText("typed");
+    grid.CommitEdit();
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_FALSE(grid.ColumnEditor(3)->isVisible());
+    grid.CommitEdit();
+    ASSERT_EQ(spy.Stored.size(), 1u);
+    EXPECT_EQ(spy.Stored[0], std::make_tuple(3, 1, QString("typed")));
+}
+
 TEST_F(GridTest, EditOrderAsksEditableThenEditorThenColourThenText)
 {
     Bind(2);
