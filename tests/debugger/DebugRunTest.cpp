@@ -420,6 +420,20 @@ TEST_F(DebugRunTest, RefusedStartsLeaveEverythingUntouched)
     EXPECT_FALSE(dm.seTarget.Connected());
 }
 
+TEST_F(DebugRunTest, AProgramThatNoLongerCompilesStopsTheStartAtTheCompile)
+{
+    testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE soon_broken IS\nBEGIN\n  NULL;\nEND;\n/\n");
+    Program& p = Open("SOON_BROKEN", ptProcedure);
+    testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE soon_broken IS\nBEGIN\n  x := ;\nEND;\n/\n", true);
+    Recorder sent(dm);
+    EXPECT_THROW(Start(p), EOraError);
+    EXPECT_EQ(sent.UiNames(), Names{"sqAlterCompileDebug"});
+    EXPECT_EQ(run.ExecuteThread(), nullptr);
+    EXPECT_EQ(run.State(), TRunState::Idle);
+    EXPECT_TRUE(dm.seTarget.Connected());   // what was done stays done
+    EXPECT_TRUE(host.log.empty());
+}
+
 TEST_F(DebugRunTest, StepCommandsWithoutARunDoNothing)
 {
     Open("BONUS_RATE", ptFunction);
