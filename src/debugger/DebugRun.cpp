@@ -5,6 +5,7 @@
 #include "debugger/DebugModule.h"
 #include "debugger/DebugRunHost.h"
 #include "debugger/ProgramCall.h"
+#include "debugger/ProgramRun.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int mrOk = 1;
 constexpr int FlagsAbort = 8192;
 const char* const SeparatorLine = "-----------------------------";  // 29 hyphens
 
@@ -92,14 +92,8 @@ void TDebugRun::RunToCursor(const std::shared_ptr<TProcedureItem>& program, TSam
         throw std::invalid_argument("Run To Cursor: no program");
     Expect(TRunState::Idle, "Run To Cursor");
 
-    if (!UsesDirectCall(*program)) {
-        if (ScriptIsBlank(*program) && Host_.ShowSetParameters(program) != mrOk)
-            return;
-        if (!CheckArgumentValues(*program)) {
-            Host_.ShowMessage(NullArgumentMessage);
-            return;
-        }
-    }
+    if (!ConfirmArguments(Host_, program))
+        return;
     // A value the worker could not bind would fail the call after the target
     // was prepared; it is refused before anything is sent.
     ValidateArgumentValues(*program);

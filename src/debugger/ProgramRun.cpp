@@ -12,19 +12,26 @@ namespace {
 constexpr int mrOk = 1;
 } // namespace
 
+bool ConfirmArguments(IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item)
+{
+    if (UsesDirectCall(*item))
+        return true;
+    if (ScriptIsBlank(*item) && host.ShowSetParameters(item) != mrOk)
+        return false;
+    if (!CheckArgumentValues(*item)) {
+        host.ShowMessage(NullArgumentMessage);
+        return false;
+    }
+    return true;
+}
+
 void RunProgram(TDataModule1& dataModule, IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item)
 {
     if (!item)
         throw std::invalid_argument("RunProgram: no program");
+    if (!ConfirmArguments(host, item))
+        return;
     TOraSQL statement(&dataModule.OraSession);
-    if (!UsesDirectCall(*item)) {
-        if (ScriptIsBlank(*item) && host.ShowSetParameters(item) != mrOk)
-            return;
-        if (!CheckArgumentValues(*item)) {
-            host.ShowMessage(NullArgumentMessage);
-            return;
-        }
-    }
     PrepareCall(statement, *item);
     host.Wait("Running " + item->ProcedureFullName() + "...", [&] { statement.Execute(); });
     const std::string result = ReadBackCall(statement, *item);

@@ -10,6 +10,12 @@ class IDebugRunHost;
 class TDataModule1;
 class TProcedureItem;
 
+// The argument check that precedes Run and a debug start: for a program
+// that runs its call block, the Set Parameters dialog when it has none yet
+// and the check that every argument has a value. False, with the message
+// shown, when nothing may run.
+bool ConfirmArguments(IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item);
+
 // Runs the program: the Set Parameters dialog first when the program needs a
 // call block and has none (Cancel: nothing runs), the argument check (a Null
 // value: the message and nothing runs), then the call inside host.Wait, the

@@ -45,6 +45,18 @@ protected:
         return p;
     }
 
+    // SPIN_FOREVER: line 5 runs for ever.
+    static void CreateEndlessLoop()
+    {
+        testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE spin_forever IS\n"
+                                "  v_count PLS_INTEGER := 0;\n"
+                                "BEGIN\n"
+                                "  LOOP\n"
+                                "    v_count := v_count + 1;\n"
+                                "  END LOOP;\n"
+                                "END spin_forever;\n/\n");
+    }
+
     void Start(Program& p) { run.RunToCursor(p.item, p.debugger); }
 
     // Sends `command` until the run ends; returns the commands sent.
@@ -270,13 +282,7 @@ TEST_F(DebugRunTest, CancelEndsTheRunInTheSameCommand)
 
 TEST_F(DebugRunTest, CancelEndsAnEndlessLoop)
 {
-    testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE spin_forever IS\n"
-                            "  v_count PLS_INTEGER := 0;\n"
-                            "BEGIN\n"
-                            "  LOOP\n"
-                            "    v_count := v_count + 1;\n"
-                            "  END LOOP;\n"
-                            "END spin_forever;\n/\n");
+    CreateEndlessLoop();
     Program& p = Open("SPIN_FOREVER", ptProcedure);
     Start(p);
     for (int i = 0; i < 3; ++i)
@@ -414,6 +420,20 @@ TEST_F(DebugRunTest, RefusedStartsLeaveEverythingUntouched)
     EXPECT_FALSE(dm.seTarget.Connected());
 }
 
+TEST_F(DebugRunTest, AProgramThatNoLongerCompilesStopsTheStartAtTheCompile)
+{
+    testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE soon_broken IS\nBEGIN\n  NULL;\nEND;\n/\n");
+    Program& p = Open("SOON_BROKEN", ptProcedure);
+    testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE soon_broken IS\nBEGIN\n  x := ;\nEND;\n/\n", true);
+    Recorder sent(dm);
+    EXPECT_THROW(Start(p), EOraError);
+    EXPECT_EQ(sent.UiNames(), Names{"sqAlterCompileDebug"});
+    EXPECT_EQ(run.ExecuteThread(), nullptr);
+    EXPECT_EQ(run.State(), TRunState::Idle);
+    EXPECT_TRUE(dm.seTarget.Connected());   // what was done stays done
+    EXPECT_TRUE(host.log.empty());
+}
+
 TEST_F(DebugRunTest, StepCommandsWithoutARunDoNothing)
 {
     Open("BONUS_RATE", ptFunction);
@@ -453,13 +473,7 @@ TEST_F(DebugRunTest, ShutdownMidRunEndsTheRunWithoutABox)
 
 TEST_F(DebugRunTest, ShutdownEndsAnEndlessLoopAndARunThatHasAlreadyEnded)
 {
-    testrun::CreatePrograms("CREATE OR REPLACE PROCEDURE spin_forever IS\n"
-                            "  v_count PLS_INTEGER := 0;\n"
-                            "BEGIN\n"
-                            "  LOOP\n"
-                            "    v_count := v_count + 1;\n"
-                            "  END LOOP;\n"
-                            "END spin_forever;\n/\n");
+    CreateEndlessLoop();
     Program& spin = Open("SPIN_FOREVER", ptProcedure);
     Start(spin);
     run.RunDebugCommand(dcStep);

@@ -64,15 +64,19 @@ inline void Connect(TDataModule1& dm)
     dm.OraSession.ConnectDirect();
 }
 
-// Creates (or replaces) stored programs; fails the test on a rejected one.
-inline void CreatePrograms(const std::string& script)
+// Creates (or replaces) stored programs; fails the test on a rejected one
+// unless errors are wanted.
+inline void CreatePrograms(const std::string& script, bool errorsWanted = false)
 {
     TOraSession setup;
     setup.SetConnectPrompt(false);
     setup.SetConnectString("DEMO/demo@sandbox");
     TOraScript create(&setup);
     create.SQL().SetText(script);
-    create.OnError = [](const EOraError& e) { ADD_FAILURE() << e.what(); };
+    create.OnError = [errorsWanted](const EOraError& e) {
+        if (!errorsWanted)
+            ADD_FAILURE() << e.what();
+    };
     create.Execute();
 }
 
