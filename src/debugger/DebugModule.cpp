@@ -188,12 +188,15 @@ void defineTargetStatements(TDataModule1& m)
     m.sqDebugOff.Params().Clear();
 }
 
+// The bitmap comes back as hexadecimal text, two characters per eight lines:
+// 4000 characters would stop at 15,999 lines with ORA-06502, so the buffer
+// takes PL/SQL's largest VARCHAR2 (programs of up to 131,000 lines).
 void defineLineMap(TOraSQL& sql)
 {
     setLines(sql, {
         "DECLARE",
         "   program dbms_debug.program_info;",
-        "   LineMap VARCHAR2(4000);",
+        "   LineMap VARCHAR2(32767);",
         "BEGIN",
         "   program.NameSpace := :program_namespace;",
         "   program.Name := :program_name;",
@@ -215,7 +218,7 @@ void defineLineMap(TOraSQL& sql)
     bind(sql, "Status", Int);
     bind(sql, "MaxLine", Int);
     bind(sql, "NumEntryPts", Int);
-    bind(sql, "LineMap", Str, 4000, TParamDirection::Out);
+    bind(sql, "LineMap", Str, 32767, TParamDirection::Out);
 }
 
 } // namespace

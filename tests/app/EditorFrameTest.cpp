@@ -71,6 +71,22 @@ TEST_F(EditorFrameTest, ARefusedLineMapIsReportedAndTheTabOpens)
     EXPECT_TRUE(ExecutableLines(*tab->Debugger).empty());
 }
 
+TEST_F(EditorFrameTest, ALongProgramGetsItsWholeLineMap)
+{
+    // Past 16,000 lines the bitmap's text is longer than 4,000 characters.
+    FreshServer();
+    Connect();
+    std::string text = "CREATE OR REPLACE PROCEDURE long_one IS\n  n NUMBER := 0;\nBEGIN\n";
+    for (int i = 0; i < 17000; ++i)
+        text += "  n := n + 1;\n";
+    Execute(text + "END long_one;");
+    Connect();
+    TPLSQLTabSheet* tab = Open("LONG_ONE", window->ListBox2);
+    EXPECT_TRUE(ui.Errors.empty()) << ui.Errors.front();
+    EXPECT_TRUE(ui.PlainMessages.empty());
+    EXPECT_TRUE(tab->Debugger->IsExecutableLine(17003));
+}
+
 TEST_F(EditorFrameTest, GridsRepaintOnlyWhenTheirPageIsVisible)
 {
     Connect();
