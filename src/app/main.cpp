@@ -11,6 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName("Tarnel");
+    app.setDesktopFileName("tarnel");   // ties the window to the installed menu entry and icon
 
     TQtModalUi modalUi;
     SetModalUi(&modalUi);
