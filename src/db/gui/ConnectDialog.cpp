@@ -2,12 +2,15 @@
 #include "db/gui/ConnectDialog.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <thread>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -69,8 +72,19 @@ void TConnectDialog::connectClicked()
     model_.Username = edUsername_->text().toStdString();
     model_.Password = edPassword_->text().toStdString();
     model_.Server = edServer_->currentText().trimmed().toStdString();
+    // Logging on may wait on the network: it runs on a thread of its own
+    // while the dialog keeps painting, its buttons and fields disabled.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto outcome = model_.Submit();
+    setEnabled(false);
+    TConnectDialogModel::Outcome outcome = TConnectDialogModel::Outcome::Retry;
+    QEventLoop loop;
+    std::thread logon([&] {
+        outcome = model_.Submit();
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    logon.join();
+    setEnabled(true);
     QApplication::restoreOverrideCursor();
     switch (outcome) {
     case TConnectDialogModel::Outcome::Connected:
