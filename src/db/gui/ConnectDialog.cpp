@@ -9,10 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <thread>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <thread>
 
 TConnectDialog::TConnectDialog(TConnectDialogModel& model, QWidget* parent)
     : QDialog(parent), model_(model)
