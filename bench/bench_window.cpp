@@ -6,6 +6,7 @@
 //      process after Connect under 200 MB);
 //  (b) opening a 10,000-line program (source, arguments, line map, first
 //      paint), against reading its source rows alone (goal: ratio <= 3).
+#include "BenchSupport.h"
 #include "app/frmMain.h"
 #include "debugger/DebugModule.h"
 #include "editor/frmPLSQLEditor.h"
@@ -36,59 +37,11 @@ constexpr int kObjects = 100000;
 constexpr int kProgramLines = 10000;
 constexpr int kRuns = 7;
 
-class TQuietUi : public IModalUi {
-public:
-    std::string server;
-    void ShowMessage(const QString& t) override { std::fprintf(stderr, "message: %s\n", qPrintable(t)); }
-    void ShowPlainMessage(const QString& t) override { ShowMessage(t); }
-    void ShowError(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
-    bool Execute(TConnectDialogModel& model) override
-    {
-        model.Username = "DEMO";
-        model.Password = "demo";
-        model.Server = server;
-        return model.Submit() == TConnectDialogModel::Outcome::Connected;
-    }
-};
-
 // A fifth of the objects belong to DEMO, so its lists are long.
 void fillCatalogue(const std::string& path)
 {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"SYS.OBJ$\" (OWNER, OBJECT_NAME, OBJECT_TYPE, CREATED, LAST_DDL_TIME, STATUS, "
-                       "NAMESPACE) VALUES (?1, ?2, ?3, '2024-01-01 00:00:00', '2024-01-01 00:00:00', 'VALID', 1)",
-                       -1, &st, nullptr);
-    const char* types[] = {"TABLE", "VIEW", "INDEX", "FUNCTION", "PROCEDURE", "PACKAGE", "PACKAGE BODY",
-                           "SEQUENCE", "TYPE", "SYNONYM", "TRIGGER", "TABLE"};
-    for (int i = 0; i < kObjects; ++i) {
-        std::string owner = i % 5 == 0 ? "DEMO" : "APP_OWNER_" + std::to_string(i % 20);
-        std::string name = "OBJECT_" + std::to_string((i * 7919) % kObjects) + "_" + std::to_string(i);
-        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, types[i % 12], -1, SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    bench::FillCatalogue(path, kObjects,
+                         [](int i) { return i % 5 == 0 ? std::string("DEMO") : "APP_OWNER_" + std::to_string(i % 20); });
 }
 
 long peakRssKiB()
@@ -109,8 +62,8 @@ int main(int argc, char* argv[])
     sandbox::openSandbox(path);   // creates the file with the demo schema
     fillCatalogue(path);
 
-    TQuietUi ui;
-    ui.server = "sandbox:" + path;
+    bench::TQuietUi ui;
+    ui.Server = "sandbox:" + path;
     SetModalUi(&ui);
     int status = 0;
     {
@@ -121,7 +74,7 @@ int main(int argc, char* argv[])
         // (a) Connect.
         TOraSession plain;
         plain.SetConnectPrompt(false);
-        plain.SetConnectString("DEMO/demo@" + ui.server);
+        plain.SetConnectString("DEMO/demo@" + ui.Server);
         plain.ConnectDirect();
         TSmartQuery query(&plain);
         auto readRows = [&] {
@@ -139,20 +92,20 @@ int main(int argc, char* argv[])
         };
         std::vector<double> connectMs, readMs;
         for (int i = 0; i < kRuns; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
+            auto t0 = bench::Clock::now();
             window.Connect1Click();
             app.processEvents();
-            connectMs.push_back(msSince(t0));
-            t0 = std::chrono::steady_clock::now();
+            connectMs.push_back(bench::MsSince(t0));
+            t0 = bench::Clock::now();
             readRows();
-            readMs.push_back(msSince(t0));
+            readMs.push_back(bench::MsSince(t0));
         }
         const long rssKiB = peakRssKiB();
-        const double connectRatio = median(connectMs) / median(readMs);
+        const double connectRatio = bench::Median(connectMs) / bench::Median(readMs);
         std::printf("bench_window (a): Connect with %d catalogue objects (%d functions listed)\n", kObjects,
                     window.ListBox1->model()->rowCount());
-        std::printf("  Connect through the window:   %8.2f ms (median of %d)\n", median(connectMs), kRuns);
-        std::printf("  TSmartQuery alone (reference): %8.2f ms\n", median(readMs));
+        std::printf("  Connect through the window:   %8.2f ms (median of %d)\n", bench::Median(connectMs), kRuns);
+        std::printf("  TSmartQuery alone (reference): %8.2f ms\n", bench::Median(readMs));
         std::printf("  ratio %.2f (goal <= 2.00) %s\n", connectRatio, connectRatio <= 2.0 ? "OK" : "OVER GOAL");
         std::printf("  peak resident memory: %.1f MB (goal < 200 MB) %s\n", rssKiB / 1024.0,
                     rssKiB < 200 * 1024 ? "OK" : "OVER GOAL");
@@ -183,20 +136,20 @@ int main(int argc, char* argv[])
         std::vector<double> openMs, sourceMs;
         for (int i = 0; i < kRuns; ++i) {
             auto entry = std::make_shared<TProcedureItem>("DEMO", "BIG_ONE", ptProcedure);
-            auto t0 = std::chrono::steady_clock::now();
+            auto t0 = bench::Clock::now();
             TPLSQLTabSheet* tab = window.Editor->OpenProcedure(entry);
             tab->SourceEdit->repaint();
-            openMs.push_back(msSince(t0));
+            openMs.push_back(bench::MsSince(t0));
             if (tab->LineCount() != kProgramLines)
                 status = 1;
-            t0 = std::chrono::steady_clock::now();
+            t0 = bench::Clock::now();
             readSource();
-            sourceMs.push_back(msSince(t0));
+            sourceMs.push_back(bench::MsSince(t0));
         }
-        const double openRatio = median(openMs) / median(sourceMs);
+        const double openRatio = bench::Median(openMs) / bench::Median(sourceMs);
         std::printf("bench_window (b): opening a %d-line program\n", kProgramLines);
-        std::printf("  open through the window:          %8.2f ms (median of %d)\n", median(openMs), kRuns);
-        std::printf("  source rows alone (reference):    %8.2f ms\n", median(sourceMs));
+        std::printf("  open through the window:          %8.2f ms (median of %d)\n", bench::Median(openMs), kRuns);
+        std::printf("  source rows alone (reference):    %8.2f ms\n", bench::Median(sourceMs));
         std::printf("  ratio %.2f (goal <= 3.00) %s\n", openRatio, openRatio <= 3.0 ? "OK" : "OVER GOAL");
         window.Shutdown();
     }

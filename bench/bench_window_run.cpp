@@ -9,6 +9,7 @@
 //      (sqContinue with flags 32 through the data module) (goal: <= 1.5);
 //  (c) while a continue waits about three seconds on the server, the longest
 //      gap between two ticks of a 10 ms UI timer (goal: under 50 ms).
+#include "BenchSupport.h"
 #include "app/frmMain.h"
 #include "debugger/DebugModule.h"
 #include "debugger/DebugRun.h"
@@ -31,33 +32,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-class TQuietUi : public IModalUi {
-public:
-    void ShowMessage(const QString&) override {}
-    void ShowPlainMessage(const QString&) override {}
-    void ShowError(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    int ExecDialog(QDialog&) override { return QDialog::Rejected; }
-    bool Execute(TConnectDialogModel& model) override
-    {
-        model.Username = "DEMO";
-        model.Password = "demo";
-        model.Server = "sandbox";
-        return model.Submit() == TConnectDialogModel::Outcome::Connected;
-    }
-};
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::MsSince;
 
 std::string BigProcedure(const std::string& name, int lines)
 {
@@ -86,7 +63,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    TQuietUi ui;
+    bench::TQuietUi ui;
     SetModalUi(&ui);
     int status = 0;
     {
@@ -136,21 +113,21 @@ int main(int argc, char* argv[])
             auto t0 = Clock::now();
             window.actCompile->trigger();
             tab->SourceEdit->repaint();
-            windowMs.push_back(msSince(t0));
+            windowMs.push_back(MsSince(t0));
             t0 = Clock::now();
             alone(text10k);
-            aloneMs.push_back(msSince(t0));
+            aloneMs.push_back(MsSince(t0));
         }
-        const double compileRatio = median(windowMs) / median(aloneMs);
+        const double compileRatio = Median(windowMs) / Median(aloneMs);
         std::printf("bench_window_run (a): Compile of a 10,000-line procedure\n");
-        std::printf("  through the window:            %8.2f ms (median of 5)\n", median(windowMs));
-        std::printf("  the statements alone:          %8.2f ms\n", median(aloneMs));
+        std::printf("  through the window:            %8.2f ms (median of 5)\n", Median(windowMs));
+        std::printf("  the statements alone:          %8.2f ms\n", Median(aloneMs));
         std::printf("  ratio %.2f (goal <= 1.50) %s\n", compileRatio, compileRatio <= 1.5 ? "OK" : "OVER GOAL");
         TPLSQLTabSheet* tab20 = OpenByName(window, window.ListBox2, "BIG20K");
         auto t0 = Clock::now();
         window.actCompile->trigger();
         tab20->SourceEdit->repaint();
-        const double ms20 = msSince(t0);
+        const double ms20 = MsSince(t0);
         std::printf("  Compile of a 20,000-line procedure through the window: %.2f ms (goal < 1000 ms) %s\n", ms20,
                     ms20 < 1000 ? "OK" : "OVER GOAL");
         if (!tab20->ErrorModel->Items().empty())
@@ -165,7 +142,7 @@ int main(int argc, char* argv[])
             const int before = window.Editor->Memo1->blockCount();
             t0 = Clock::now();
             window.actDebugStep->trigger();
-            stepMs.push_back(msSince(t0));
+            stepMs.push_back(MsSince(t0));
             if (window.Editor->Memo1->blockCount() != before + 9 || loop->CurrentLineMark < 1)
                 status = 1;
             t0 = Clock::now();
@@ -173,12 +150,12 @@ int main(int argc, char* argv[])
             bare.ParamByName("do_sync").SetAsInteger(0);
             bare.ParamByName("breakflags").SetAsInteger(32);
             bare.Execute();
-            bareMs.push_back(msSince(t0));
+            bareMs.push_back(MsSince(t0));
         }
-        const double stepRatio = median(stepMs) / median(bareMs);
+        const double stepRatio = Median(stepMs) / Median(bareMs);
         std::printf("bench_window_run (b): one Step\n");
-        std::printf("  through the window:            %8.3f ms (median of 41)\n", median(stepMs));
-        std::printf("  bare sqContinue (flags 32):    %8.3f ms\n", median(bareMs));
+        std::printf("  through the window:            %8.3f ms (median of 41)\n", Median(stepMs));
+        std::printf("  bare sqContinue (flags 32):    %8.3f ms\n", Median(bareMs));
         std::printf("  ratio %.2f (goal <= 1.50) %s\n", stepRatio, stepRatio <= 1.5 ? "OK" : "OVER GOAL");
 
         // (c) A continue that waits about three seconds: calibrate the loop,
@@ -188,7 +165,7 @@ int main(int argc, char* argv[])
             window.actDebugStep->trigger();
         t0 = Clock::now();
         run("DECLARE n NUMBER := 0; BEGIN FOR i IN 1 .. 200000 LOOP n := n + 1; END LOOP; END;");
-        const double perPass = msSince(t0) / 200000;
+        const double perPass = MsSince(t0) / 200000;
         const long passes = std::max(1000L, static_cast<long>(3000 / std::max(perPass, 1e-6) / 1.3));
         run("CREATE OR REPLACE PROCEDURE slow_one IS\n  n NUMBER := 0;\nBEGIN\n  FOR i IN 1 .. " +
             std::to_string(passes) + " LOOP\n    n := n + 1;\n  END LOOP;\n  n := 0;\nEND slow_one;");
@@ -200,14 +177,14 @@ int main(int argc, char* argv[])
         auto last = Clock::now();
         double worst = 0;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            worst = std::max(worst, msSince(last));
+            worst = std::max(worst, MsSince(last));
             last = Clock::now();
         });
         ticker.start(10);
         last = Clock::now();
         t0 = Clock::now();
         window.actRunToExceptionExecute();   // flags 2: on to the breakpoint after the loop
-        const double waited = msSince(t0);
+        const double waited = MsSince(t0);
         ticker.stop();
         std::printf("bench_window_run (c): a continue that waited %.0f ms on the server (stopped at line %d)\n",
                     waited, slow->CurrentLineMark);

@@ -112,6 +112,7 @@ private:
     TDebugRun& debugRun();
     // The global RunInfo follows the run's record after each command.
     void syncRunInfo();
+    struct CopyRunInfo;
 
     std::unique_ptr<TBusyWait> wait_;
     std::unique_ptr<TMainRunHost> host_;

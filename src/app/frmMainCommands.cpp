@@ -118,6 +118,13 @@ void TTarnelMainForm::actToggleBreakpointExecute()
         tab->Debugger->ToggleBreakpoint(tab->CaretLine());
 }
 
+// Copies the run's record into the global RunInfo when a command returns,
+// whether it ended normally or not.
+struct TTarnelMainForm::CopyRunInfo {
+    TTarnelMainForm* window;
+    ~CopyRunInfo() { window->syncRunInfo(); }
+};
+
 TDebugRun& TTarnelMainForm::debugRun()
 {
     // The data module comes after the window, so the run is made on first use.
@@ -162,10 +169,7 @@ void TTarnelMainForm::actRunToCursorExecute()
     TPLSQLTabSheet* tab = Editor->GetActiveTab();
     if (!tab)
         return;
-    struct CopyRunInfo {
-        TTarnelMainForm* window;
-        ~CopyRunInfo() { window->syncRunInfo(); }
-    } copy{this};
+    const CopyRunInfo copy{this};
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
 }
 
@@ -173,10 +177,7 @@ void TTarnelMainForm::RunDebugCommand(int command)
 {
     if (!debugRun_)
         return;
-    struct CopyRunInfo {
-        TTarnelMainForm* window;
-        ~CopyRunInfo() { window->syncRunInfo(); }
-    } copy{this};
+    const CopyRunInfo copy{this};
     debugRun().RunDebugCommand(static_cast<TDebugCommand>(command));
 }
 
