@@ -5,6 +5,7 @@
 #include "sandbox/plsql/interp_sql.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sandbox::plsql {
 
@@ -243,6 +244,11 @@ Flow LoopStmt::exec(Exec& x) const
         auto b = toInt(hi->eval(x));
         if (!a || !b)
             raise(6502, "PL/SQL: numeric or value error");
+        // The bounds are held as PLS_INTEGER, as Oracle does; the index then
+        // never steps past the int64 range either.
+        for (int64_t v : {*a, *b})
+            if (v < INT32_MIN || v > INT32_MAX)
+                raise(1426, "numeric overflow");
         int64_t from = *a, to = *b;
         if (forall) {
             int64_t total = 0;
