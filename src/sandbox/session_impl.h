@@ -62,6 +62,12 @@ public:
     // Runs DDL work as Oracle does: commit what is pending, then do `work`
     // in a transaction of its own, committed at once (rolled back on error).
     void runDdl(const std::function<void()>& work);
+    // Dictionary bookkeeping the session did not ask for (an implicit
+    // recompile's status and errors): never commits the session's work.
+    // Outside a transaction `work` runs on the side connection and commits at
+    // once; inside one it runs under a savepoint of the session's own
+    // transaction (SQLite has one writer, and the session already is it).
+    void runBookkeeping(const std::function<void(sqlite3*)>& work);
     // Starts the session's transaction if none is open (before DML).
     void beginIfNeeded();
     // Throws the OraError for the connection's last SQLite error.

@@ -112,4 +112,52 @@ const RangeCase kRangeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Numbers, Range, ::testing::ValuesIn(kRangeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- implicit recompiles and the caller's transaction -------------------------------
+
+class Recompile : public PlsqlTest {
+protected:
+    void SetUp() override
+    {
+        PlsqlTest::SetUp();
+        run("CREATE TABLE edge_t (n NUMBER)");
+        run("CREATE OR REPLACE PROCEDURE edge_base IS BEGIN NULL; END;");
+        run("CREATE OR REPLACE PROCEDURE edge_caller IS BEGIN edge_base; END;");
+        run("CREATE OR REPLACE PROCEDURE edge_base IS BEGIN NULL; END;");   // edge_caller is INVALID now
+        ASSERT_EQ(status(), "INVALID");
+    }
+    std::string status() { return rows("SELECT status FROM user_objects WHERE object_name = 'EDGE_CALLER'").at(0); }
+};
+
+TEST_F(Recompile, OnFirstUseNeverCommitsTheCallersWork)
+{
+    run("INSERT INTO edge_t VALUES (1)");
+    run("BEGIN edge_caller; END;");
+    run("ROLLBACK");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM edge_t"), std::vector<std::string>{"0"});
+    // The unit still runs, and its new state is recorded once it is used outside a transaction.
+    run("BEGIN edge_caller; END;");
+    EXPECT_EQ(status(), "VALID");
+}
+
+TEST_F(Recompile, OutsideATransactionIsRecordedAtOnce)
+{
+    run("BEGIN edge_caller; END;");
+    EXPECT_EQ(status(), "VALID");
+    auto other = server->logon("DEMO", "demo");
+    std::vector<sandbox::BindVar> none;
+    auto r = other->execute("SELECT status FROM user_objects WHERE object_name = 'EDGE_CALLER'", none);
+    std::vector<sandbox::Value> row;
+    ASSERT_TRUE(r.cursor && r.cursor->fetch(row));
+    EXPECT_EQ(row[0].toText(), "VALID");
+}
+
+TEST_F(Recompile, InsideATransactionGoesWithItsCommit)
+{
+    run("INSERT INTO edge_t VALUES (1)");
+    run("BEGIN edge_caller; END;");
+    run("COMMIT");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM edge_t"), std::vector<std::string>{"1"});
+    EXPECT_EQ(status(), "VALID");
+}
+
 } // namespace

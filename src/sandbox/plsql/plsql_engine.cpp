@@ -497,9 +497,9 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
     Entry e = compileStored(s, owner, name, type, spec, body ? &bodyLines : nullptr, errors, bodyErrors, binds);
     // A unit checked again after a dependency changed records its new state.
     if (obj->valid != e.valid || !obj->valid)
-        d.setCompileResult(owner, name, type, errorRows(errors));
+        d.recordRecompile(owner, name, type, errorRows(errors));
     if (body && e.valid && (body->valid != bodyErrors.empty()))
-        d.setCompileResult(owner, name, "PACKAGE BODY", errorRows(bodyErrors));
+        d.recordRecompile(owner, name, "PACKAGE BODY", errorRows(bodyErrors));
     f.status = e.valid ? CompileEnv::Status::Ok : CompileEnv::Status::Invalid;
     f.unit = e.unit;
     std::lock_guard<std::mutex> lock(mutex_);
