@@ -161,3 +161,53 @@ TEST_F(Recompile, InsideATransactionGoesWithItsCommit)
 }
 
 } // namespace
+
+// ---- unit lifetimes --------------------------------------------------------------------
+
+#include "sandbox/plsql/engine_impl.h"
+#include "sandbox/plsql/session_state.h"
+#include "sandbox/session_impl.h"
+
+namespace {
+
+using sandbox::plsql::EngineImpl;
+
+class UnitLifetime : public PlsqlTest {
+protected:
+    std::weak_ptr<const sandbox::plsql::Unit> cached(const std::string& name)
+    {
+        auto& impl = session->impl();
+        auto* engine = static_cast<EngineImpl*>(sandbox::plsql::plsqlSession(impl).engine);
+        return engine->findUnit(impl, "DEMO", name).unit;
+    }
+};
+
+// Units that call each other (or themselves) are freed once replaced, and
+// a call running in the old version finishes in it.
+TEST_F(UnitLifetime, RecursiveUnitsAreFreedWhenReplaced)
+{
+    const std::string ping = "CREATE OR REPLACE PROCEDURE life_ping(n NUMBER) IS BEGIN IF n > 0 THEN life_pong(n - 1); "
+                             "END IF; END;";
+    run("CREATE OR REPLACE PROCEDURE life_pong(n NUMBER) IS BEGIN NULL; END;");
+    run(ping);
+    run("CREATE OR REPLACE PROCEDURE life_pong(n NUMBER) IS BEGIN IF n > 0 THEN life_ping(n - 1); END IF; END;");
+    run("CREATE OR REPLACE FUNCTION life_fact(n NUMBER) RETURN NUMBER IS BEGIN IF n < 2 THEN RETURN 1; END IF; "
+        "RETURN n * life_fact(n - 1); END;");
+    run("DECLARE v NUMBER; BEGIN life_ping(5); v := life_fact(5); DBMS_OUTPUT.PUT_LINE(v); END;");
+    EXPECT_EQ(output(), "120");
+    auto oldPing = cached("LIFE_PING"), oldPong = cached("LIFE_PONG"), oldFact = cached("LIFE_FACT");
+    ASSERT_FALSE(oldPing.expired());
+    ASSERT_FALSE(oldFact.expired());
+    for (int round = 0; round < 3; ++round) {
+        run(ping);
+        run("CREATE OR REPLACE FUNCTION life_fact(n NUMBER) RETURN NUMBER IS BEGIN IF n < 2 THEN RETURN 1; END IF; "
+            "RETURN n * life_fact(n - 1); END;");
+        run("DECLARE v NUMBER; BEGIN life_ping(5); v := life_fact(6); DBMS_OUTPUT.PUT_LINE(v); END;");
+        EXPECT_EQ(output(), "720");
+    }
+    EXPECT_TRUE(oldPing.expired());
+    EXPECT_TRUE(oldPong.expired());
+    EXPECT_TRUE(oldFact.expired());
+}
+
+} // namespace

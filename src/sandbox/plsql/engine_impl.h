@@ -19,6 +19,7 @@ namespace sandbox::plsql {
 class EngineImpl : public PlsqlEngine {
 public:
     EngineImpl();
+    ~EngineImpl() override;
 
     bool handles(std::string_view statement) const override;
     ExecResult execute(SessionServices& session, const std::string& statement, std::vector<BindVar>& binds) override;
@@ -55,8 +56,15 @@ private:
                         std::vector<CompileError>& errors, std::vector<CompileError>& bodyErrors,
                         const std::vector<BindVar>* binds);
 
+    // Puts a compiled unit in the cache; the one it replaces is retired.
+    void store(const std::string& key, Entry e);
+    // Frees retired units that only keep each other alive (mutual or self
+    // recursion pins a cycle); takes the mutex.
+    void sweep();
+
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"
+    std::vector<std::weak_ptr<const Unit>> retired_;   // left the cache; may sit in a cycle of pins
 };
 
 // The compile environment for one compilation in one session.

@@ -42,6 +42,70 @@ EngineImpl::EngineImpl()
     debug::registerDbmsDebug(&unitLineMap);
 }
 
+EngineImpl::~EngineImpl()
+{
+    // No session is left: every unit is garbage, cycles included.
+    std::vector<std::shared_ptr<const Unit>> all;
+    for (auto& [key, e] : cache_)
+        if (e.unit)
+            all.push_back(e.unit);
+    for (const auto& w : retired_)
+        if (auto u = w.lock())
+            all.push_back(u);
+    std::vector<std::shared_ptr<const Unit>> pins;
+    for (const auto& u : all) {
+        std::move(u->pinned.begin(), u->pinned.end(), std::back_inserter(pins));
+        u->pinned.clear();
+    }
+}
+
+void EngineImpl::store(const std::string& key, Entry e)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && it->second.unit && it->second.unit != e.unit)
+        retired_.push_back(it->second.unit);
+    cache_[key] = std::move(e);
+}
+
+void EngineImpl::sweep()
+{
+    std::vector<std::shared_ptr<const Unit>> garbagePins;   // released after the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [](const auto& w) { return w.expired(); }),
+                   retired_.end());
+    // Trial deletion: a retired unit whose every reference is a pin from
+    // another such unit is unreachable. Whatever is referenced from outside
+    // the set (a running call, a package instance, a unit still cached)
+    // leaves it, with what it pins, until nothing more changes.
+    std::vector<std::shared_ptr<const Unit>> set;
+    for (const auto& w : retired_)
+        if (auto u = w.lock())
+            set.push_back(std::move(u));
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<const Unit*, long> internal;
+        for (const auto& u : set)
+            for (const auto& p : u->pinned)
+                ++internal[p.get()];
+        for (auto it = set.begin(); it != set.end();) {
+            long outside = (*it).use_count() - 1 - internal[it->get()];
+            if (outside > 0) {
+                it = set.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& u : set) {
+        std::move(u->pinned.begin(), u->pinned.end(), std::back_inserter(garbagePins));
+        u->pinned.clear();
+    }
+    set.clear();
+    // garbagePins goes after the lock (declared first, destroyed last).
+}
+
 bool EngineImpl::handles(std::string_view statement) const
 {
     auto t = headTokens(statement);
@@ -502,8 +566,8 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
         d.recordRecompile(owner, name, "PACKAGE BODY", errorRows(bodyErrors));
     f.status = e.valid ? CompileEnv::Status::Ok : CompileEnv::Status::Invalid;
     f.unit = e.unit;
-    std::lock_guard<std::mutex> lock(mutex_);
-    cache_[key] = std::move(e);
+    store(key, std::move(e));
+    sweep();
     return f;
 }
 
@@ -513,7 +577,11 @@ void EngineImpl::invalidate(SessionServices& s, const std::string& owner, const 
     std::vector<std::string> dependents;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        cache_.erase(key);
+        if (auto it = cache_.find(key); it != cache_.end()) {
+            if (it->second.unit)
+                retired_.push_back(it->second.unit);
+            cache_.erase(it);
+        }
         // Cached units that call the changed one, directly or not.
         bool changed = true;
         std::vector<std::string> gone{key};
@@ -527,6 +595,8 @@ void EngineImpl::invalidate(SessionServices& s, const std::string& owner, const 
                 if (hit) {
                     gone.push_back(it->first);
                     dependents.push_back(it->first);
+                    if (it->second.unit)
+                        retired_.push_back(it->second.unit);
                     it = cache_.erase(it);
                     changed = true;
                 } else {
@@ -535,6 +605,7 @@ void EngineImpl::invalidate(SessionServices& s, const std::string& owner, const 
             }
         }
     }
+    sweep();
     Dictionary& d = s.dictionary();
     for (const auto& dep : dependents) {
         auto dot = dep.find('.');
@@ -571,6 +642,9 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
                                source.back() == '\n' || source.back() == '/'))
         source.pop_back();
     std::vector<std::string> lines = splitSource(source);
+    // Cached callers of the old version leave first, so that the compile
+    // below binds them (when it compiles them again) to the new one.
+    invalidate(s, owner, h.name);
 
     std::vector<CompileError> errors, bodyErrors;
     Entry e;
@@ -616,10 +690,13 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
     // The session's state of a replaced package is discarded.
     plsqlSession(s).packages.erase(owner + "." + h.name);
     if (errors.empty() && e.unit && (h.kind != "PACKAGE BODY" || e.valid)) {
-        std::lock_guard<std::mutex> lock(mutex_);
         e.valid = true;
-        cache_[owner + "." + h.name] = std::move(e);
+        store(owner + "." + h.name, std::move(e));
+    } else if (e.unit) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        retired_.push_back(e.unit);   // compiled with errors: may pin itself all the same
     }
+    sweep();
     ExecResult r;
     if (!errors.empty()) {
         r.warningCode = 24344;
@@ -696,6 +773,7 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     if (hasBody)
         bodyLines = d.sourceLines(u.owner, u.name, "PACKAGE BODY");
     std::vector<CompileError> errors, bodyErrors;
+    invalidate(s, u.owner, u.name);   // as for CREATE: callers bind to the new version
     Entry e = compileStored(s, u.owner, u.name, kind, spec, hasBody ? &bodyLines : nullptr, errors, bodyErrors, nullptr);
     if (u.kind != "PACKAGE BODY")
         d.setCompileResult(u.owner, u.name, kind, errorRows(errors));
@@ -705,9 +783,12 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     plsqlSession(s).packages.erase(u.owner + "." + u.name);
     bool failed = u.kind == "PACKAGE BODY" ? !(errors.empty() && bodyErrors.empty()) : !errors.empty();
     if (e.valid) {
+        store(u.owner + "." + u.name, std::move(e));
+    } else if (e.unit) {
         std::lock_guard<std::mutex> lock(mutex_);
-        cache_[u.owner + "." + u.name] = std::move(e);
+        retired_.push_back(e.unit);
     }
+    sweep();
     ExecResult r;
     if (failed) {
         r.warningCode = 24344;
