@@ -76,7 +76,8 @@ public:
     // INVALID unit): it never commits the session's work. Outside a
     // transaction it is committed at once on a connection of its own; inside
     // one it goes with that transaction (its session holds the only write lock).
-    virtual void recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
+    // True when it was committed at once.
+    virtual bool recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
                                  const std::vector<ErrorRow>& errors) = 0;
     virtual void setStatus(int64_t objectId, bool valid) = 0;
     virtual void dropObject(const std::string& owner, const std::string& name, const std::string& type) = 0;
@@ -126,6 +127,9 @@ public:
 
     virtual Dictionary& dictionary() = 0;
     virtual std::unique_ptr<SessionExtension>& plsqlState() = 0;
+    // Counts the server's committed DDL: while it stands still, no stored
+    // object has been created, replaced, dropped or altered.
+    virtual uint64_t ddlGeneration() const = 0;
 };
 
 // ---- the PL/SQL engine --------------------------------------------------------

@@ -193,7 +193,7 @@ void SessionImpl::runDdl(const std::function<void()>& work)
     }
 }
 
-void SessionImpl::runBookkeeping(const std::function<void(sqlite3*)>& work)
+bool SessionImpl::runBookkeeping(const std::function<void(sqlite3*)>& work)
 {
     if (!sqlite3_get_autocommit(db_)) {
         execPlain("SAVEPOINT tarnel_bookkeeping");
@@ -205,7 +205,7 @@ void SessionImpl::runBookkeeping(const std::function<void(sqlite3*)>& work)
             throw;
         }
         execPlain("RELEASE tarnel_bookkeeping");
-        return;
+        return false;
     }
     if (!side_) side_ = ServerImpl::openConnection(server_->path, nullptr, &cancel_, server_->temporary);
     auto run = [&](const char* sqlText) {
@@ -220,6 +220,7 @@ void SessionImpl::runBookkeeping(const std::function<void(sqlite3*)>& work)
         if (!sqlite3_get_autocommit(side_)) sqlite3_exec(side_, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+    return true;
 }
 
 void SessionImpl::refreshUserFunctions()

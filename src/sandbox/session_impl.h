@@ -51,6 +51,7 @@ public:
     void clearCancel() override { cancel_ = false; }
     Dictionary& dictionary() override;
     std::unique_ptr<SessionExtension>& plsqlState() override { return plsqlState_; }
+    uint64_t ddlGeneration() const override { return server_->ddlGeneration.load(); }
 
     // FunctionHost
     int64_t nextval(const std::string& owner, const std::string& name) override;
@@ -67,7 +68,8 @@ public:
     // Outside a transaction `work` runs on the side connection and commits at
     // once; inside one it runs under a savepoint of the session's own
     // transaction (SQLite has one writer, and the session already is it).
-    void runBookkeeping(const std::function<void(sqlite3*)>& work);
+    // True when `work` was committed at once.
+    bool runBookkeeping(const std::function<void(sqlite3*)>& work);
     // Starts the session's transaction if none is open (before DML).
     void beginIfNeeded();
     // Throws the OraError for the connection's last SQLite error.

@@ -173,10 +173,10 @@ void SqliteDictionary::setCompileResult(const std::string& owner, const std::str
     });
 }
 
-void SqliteDictionary::recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
+bool SqliteDictionary::recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
                                        const std::vector<ErrorRow>& errors)
 {
-    session_.runBookkeeping([&](sqlite3* db) {
+    return session_.runBookkeeping([&](sqlite3* db) {
         struct Use {
             sqlite3*& slot;
             ~Use() { slot = nullptr; }

@@ -30,7 +30,7 @@ public:
                          const std::vector<ErrorRow>& errors) override;
     void setCompileResult(const std::string& owner, const std::string& name, const std::string& type,
                           const std::vector<ErrorRow>& errors) override;
-    void recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
+    bool recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
                          const std::vector<ErrorRow>& errors) override;
     void setStatus(int64_t objectId, bool valid) override;
     void dropObject(const std::string& owner, const std::string& name, const std::string& type) override;

@@ -40,11 +40,14 @@ public:
     void invalidate(SessionServices& s, const std::string& owner, const std::string& name);
 
 private:
+    // A cached unit is the one in the dictionary while the objects it was
+    // compiled from keep their ids; checked once per DDL generation.
     struct Entry {
         std::shared_ptr<const Unit> unit;
         bool valid = false;
         std::string type;
-        std::vector<std::string> spec, body;   // the source it was compiled from
+        int64_t objectId = 0, bodyId = 0;   // 0: not known (yet) / no body
+        uint64_t generation = 0;            // ddlGeneration when last checked; 0: check at next use
     };
 
     ExecResult runAnonymous(SessionServices& s, const std::string& text, std::vector<BindVar>& binds);
@@ -56,6 +59,8 @@ private:
                         std::vector<CompileError>& errors, std::vector<CompileError>& bodyErrors,
                         const std::vector<BindVar>* binds);
 
+    // Fills in the object ids an entry was compiled from, as stored now.
+    static void identify(Dictionary& d, const std::string& owner, const std::string& name, Entry& e);
     // Puts a compiled unit in the cache; the one it replaces is retired.
     void store(const std::string& key, Entry e);
     // Frees retired units that only keep each other alive (mutual or self

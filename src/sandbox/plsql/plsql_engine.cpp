@@ -59,6 +59,16 @@ EngineImpl::~EngineImpl()
     }
 }
 
+void EngineImpl::identify(Dictionary& d, const std::string& owner, const std::string& name, Entry& e)
+{
+    for (const auto& o : d.objectsNamed(owner, name)) {
+        if (o.type == e.type)
+            e.objectId = o.objectId;
+        else if (o.type == "PACKAGE BODY")
+            e.bodyId = o.objectId;
+    }
+}
+
 void EngineImpl::store(const std::string& key, Entry e)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -486,13 +496,10 @@ EngineImpl::Entry EngineImpl::compileStored(SessionServices& s, const std::strin
     SessionCompileEnv env(*this, s, binds);
     Entry e;
     e.type = type;
-    e.spec = spec;
     CompileResult cr;
     if (type == "PACKAGE") {
         std::string bodyText = body ? joinSource(*body) : std::string();
         cr = compilePackage(env, joinSource(spec), body ? &bodyText : nullptr, owner);
-        if (body)
-            e.body = *body;
         cr.unit->bodyOk = body && cr.bodyErrors.empty() && cr.errors.empty();
     } else {
         cr = compileRoutineUnit(env, joinSource(spec), owner);
@@ -509,6 +516,21 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
                                        const std::vector<BindVar>* binds)
 {
     CompileEnv::Found f;
+    std::string key = owner + "." + name;
+    uint64_t generation = s.ddlGeneration();
+    {
+        // No DDL since the entry was checked: it is still the unit (no SQL at all).
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = cache_.find(key);
+        if (it != cache_.end() && it->second.valid && it->second.generation == generation) {
+            f.owner = owner;
+            f.name = name;
+            f.type = it->second.type;
+            f.status = CompileEnv::Status::Ok;
+            f.unit = it->second.unit;
+            return f;
+        }
+    }
     Dictionary& d = s.dictionary();
     std::string type;
     std::optional<ObjectInfo> body;
@@ -526,22 +548,33 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
     f.owner = owner;
     f.name = name;
     f.type = type;
-    auto spec = d.sourceLines(owner, name, type);
-    std::vector<std::string> bodyLines;
-    if (body)
-        bodyLines = d.sourceLines(owner, name, "PACKAGE BODY");
-    std::string key = owner + "." + name;
+    int64_t bodyId = body ? body->objectId : 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(key);
         // An invalid unit is compiled again on every use: what it depends on may have been fixed.
-        if (it != cache_.end() && it->second.valid && obj->valid && it->second.type == type &&
-            it->second.spec == spec && it->second.body == bodyLines) {
-            f.status = it->second.valid ? CompileEnv::Status::Ok : CompileEnv::Status::Invalid;
+        if (it != cache_.end() && it->second.valid && it->second.type == type &&
+            it->second.objectId == obj->objectId && it->second.bodyId == bodyId) {
+            f.status = CompileEnv::Status::Ok;
             f.unit = it->second.unit;
-            return f;
+            if (obj->valid)
+                it->second.generation = generation;
         }
     }
+    if (f.unit) {
+        // Valid here but INVALID in the dictionary: the record of its last
+        // recompile went with a transaction that rolled back. Record it again.
+        if (!obj->valid && d.recordRecompile(owner, name, type, {})) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto it = cache_.find(key); it != cache_.end() && it->second.unit == f.unit)
+                it->second.generation = generation;
+        }
+        return f;
+    }
+    auto spec = d.sourceLines(owner, name, type);
+    std::vector<std::string> bodyLines;
+    if (body)
+        bodyLines = d.sourceLines(owner, name, "PACKAGE BODY");
     // Units that call each other: a unit already being compiled on this thread
     // is used as it stands (its routines get their bodies when that compile
     // finishes) instead of being compiled again without end.
@@ -560,12 +593,18 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
     std::vector<CompileError> errors, bodyErrors;
     Entry e = compileStored(s, owner, name, type, spec, body ? &bodyLines : nullptr, errors, bodyErrors, binds);
     // A unit checked again after a dependency changed records its new state.
+    bool recorded = true;
     if (obj->valid != e.valid || !obj->valid)
-        d.recordRecompile(owner, name, type, errorRows(errors));
+        recorded = d.recordRecompile(owner, name, type, errorRows(errors)) && recorded;
     if (body && e.valid && (body->valid != bodyErrors.empty()))
-        d.recordRecompile(owner, name, "PACKAGE BODY", errorRows(bodyErrors));
+        recorded = d.recordRecompile(owner, name, "PACKAGE BODY", errorRows(bodyErrors)) && recorded;
     f.status = e.valid ? CompileEnv::Status::Ok : CompileEnv::Status::Invalid;
     f.unit = e.unit;
+    e.objectId = obj->objectId;
+    e.bodyId = bodyId;
+    // DDL while it compiled is caught at the next use, and so is a record
+    // that may yet roll back with the session's transaction.
+    e.generation = recorded ? generation : 0;
     store(key, std::move(e));
     sweep();
     return f;
@@ -691,6 +730,7 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
     plsqlSession(s).packages.erase(owner + "." + h.name);
     if (errors.empty() && e.unit && (h.kind != "PACKAGE BODY" || e.valid)) {
         e.valid = true;
+        identify(d, owner, h.name, e);
         store(owner + "." + h.name, std::move(e));
     } else if (e.unit) {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -783,6 +823,7 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     plsqlSession(s).packages.erase(u.owner + "." + u.name);
     bool failed = u.kind == "PACKAGE BODY" ? !(errors.empty() && bodyErrors.empty()) : !errors.empty();
     if (e.valid) {
+        identify(d, u.owner, u.name, e);
         store(u.owner + "." + u.name, std::move(e));
     } else if (e.unit) {
         std::lock_guard<std::mutex> lock(mutex_);
