@@ -155,3 +155,80 @@ TEST_F(PlsqlTest, SessionsOnThreadsShareCompiledUnits)
 }
 
 } // namespace
+
+namespace {
+
+// Records events as "event unit:line@depth"; at an exception, also the value of INNER_V there.
+class RaiseRecorder : public DebugHook {
+public:
+    std::vector<std::string> events;
+
+    Action onEvent(DebugContext& ctx) override
+    {
+        DebugFrame f = ctx.frame(ctx.depth());
+        std::string e = std::string(eventName(ctx.event())) + " " + (f.name.empty() ? "block" : f.name) + ":" +
+                        std::to_string(f.line) + "@" + std::to_string(ctx.depth());
+        if (ctx.event() == DebugEvent::Exception) {
+            DebugValue v = ctx.value(ctx.depth(), "inner_v");
+            e += v.status == DebugValueStatus::Ok ? " inner_v=" + v.text : " inner_v?";
+        }
+        if (ctx.event() != DebugEvent::Line)
+            events.push_back(e);
+        return Action::Continue;
+    }
+};
+
+struct RaiseCase {
+    const char* name;
+    const char* block;
+    std::vector<std::string> events;   // every event but Line
+};
+
+class RaiseSite : public PlsqlTest, public ::testing::WithParamInterface<RaiseCase> {
+protected:
+    void SetUp() override
+    {
+        PlsqlTest::SetUp();
+        run("CREATE OR REPLACE PROCEDURE raiser IS\n"
+            "  a NUMBER := 1;\n"
+            "BEGIN\n"
+            "  DECLARE\n"
+            "    inner_v NUMBER := 42;\n"
+            "  BEGIN\n"
+            "    a := a / 0;\n"
+            "  END;\n"
+            "END;");
+        run("CREATE OR REPLACE PROCEDURE relay IS\nBEGIN\n  raiser;\nEND;");
+    }
+};
+
+// An exception is reported once, where it is raised, with the raising
+// block's variables still readable, whether or not anything handles it.
+TEST_P(RaiseSite, ReportsTheExceptionWhereItIsRaised)
+{
+    RaiseRecorder rec;
+    plsqlSession(session->impl()).debugHook = &rec;
+    error(GetParam().block);
+    plsqlSession(session->impl()).debugHook = nullptr;
+    EXPECT_EQ(rec.events, GetParam().events);
+}
+
+const RaiseCase kRaiseCases[] = {
+    {"unhandledInTheBlock", "DECLARE\n  inner_v NUMBER := 7;\nBEGIN\n  inner_v := inner_v / 0;\nEND;",
+     {"start block:1@1", "exception block:4@1 inner_v=7", "end block:4@1"}},
+    {"unhandledInDeclarations", "DECLARE\n  v NUMBER := 1 / 0;\nBEGIN\n  NULL;\nEND;",
+     {"start block:1@1", "exception block:2@1 inner_v?", "end block:2@1"}},
+    {"handledByTheCaller", "BEGIN\n  relay;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    NULL;\nEND;",
+     {"start block:1@1", "call RELAY:1@2", "call RAISER:1@3", "exception RAISER:7@3 inner_v=42",
+      "handler block:5@1", "end block:6@1"}},
+    {"unhandledThroughCalls", "BEGIN\n  relay;\nEND;",
+     {"start block:1@1", "call RELAY:1@2", "call RAISER:1@3", "exception RAISER:7@3 inner_v=42", "end block:2@1"}},
+    {"reraised", "BEGIN\n  relay;\nEXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\nEND;",
+     {"start block:1@1", "call RELAY:1@2", "call RAISER:1@3", "exception RAISER:7@3 inner_v=42",
+      "handler block:5@1", "exception block:5@1 inner_v?", "end block:5@1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Probe, RaiseSite, ::testing::ValuesIn(kRaiseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

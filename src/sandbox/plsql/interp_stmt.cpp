@@ -11,11 +11,17 @@ namespace sandbox::plsql {
 
 Flow runStatements(Exec& x, const std::vector<StmtPtr>& body)
 {
-    for (const auto& s : body) {
-        x.statement(s->pos.line);
-        Flow f = s->exec(x);
-        if (f != Flow::Normal)
-            return f;
+    try {
+        for (const auto& s : body) {
+            x.statement(s->pos.line);
+            Flow f = s->exec(x);
+            if (f != Flow::Normal)
+                return f;
+        }
+    } catch (const OraError& e) {
+        // The innermost statement list around the error: its frame, line
+        // and block are the raising ones.
+        x.throwRaised(toRaised(e));
     }
     return Flow::Normal;
 }
@@ -103,11 +109,6 @@ Flow runBlock(Exec& x, const Block& b)
         return runStatements(x, b.body);
     } catch (RaisedException& e) {
         err = std::move(e.err);
-    } catch (const OraError& e) {
-        err = toRaised(e);
-        x.frame = frame;
-        if (x.trap)
-            x.debugEvent(DebugEvent::Exception, &err);
     }
     x.frame = frame;
     for (const auto& h : b.handlers) {
@@ -322,9 +323,7 @@ Flow RaiseStmt::exec(Exec& x) const
     } else {
         e = toRaised(standardError(predefinedCode));
     }
-    if (x.trap)
-        x.debugEvent(DebugEvent::Exception, &e);
-    throw RaisedException{std::move(e)};
+    x.throwRaised(std::move(e));
 }
 
 Flow BlockStmt::exec(Exec& x) const { return runBlock(x, *block); }

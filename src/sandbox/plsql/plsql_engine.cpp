@@ -259,7 +259,11 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
     try {
         if (x.trap)
             x.debugEvent(DebugEvent::Start);
-        runBlock(x, *u.main->body);
+        try {
+            runBlock(x, *u.main->body);
+        } catch (const OraError& e) {
+            x.throwRaised(toRaised(e));   // the block's own declarations
+        }
         if (x.trap) {
             top.line = u.main->body->endLine;
             x.debugEvent(DebugEvent::End);
@@ -269,12 +273,6 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
         if (x.trap)
             x.debugEvent(DebugEvent::End, &e.err);
         throw OraError(e.err.code, e.err.fullText());
-    } catch (const OraError& e) {
-        RaisedError err = toRaised(e);
-        err.backtrace.push_back("ORA-06512: at line " + std::to_string(top.line));
-        if (x.trap)
-            x.debugEvent(DebugEvent::End, &err);
-        throw OraError(err.code, err.fullText());
     } catch (const Cancelled&) {
         x.trap = false;
         throw OraError::make(1013, "user requested cancel of current operation");
