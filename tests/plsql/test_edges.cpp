@@ -211,3 +211,36 @@ TEST_F(UnitLifetime, RecursiveUnitsAreFreedWhenReplaced)
 }
 
 } // namespace
+
+// ---- one server's registries are its own ---------------------------------------------------
+
+namespace {
+
+TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
+{
+    std::vector<sandbox::BindVar> b(1);
+    b[0].name = "id";
+    b[0].mode = sandbox::BindMode::Out;
+    b[0].size = 64;
+    run("BEGIN :id := DBMS_DEBUG.INITIALIZE; END;", b);
+    std::string id = b[0].value.toText();
+    ASSERT_FALSE(id.empty());
+
+    auto otherServer = sandbox::openSandbox();
+    auto stranger = otherServer->logon("DEMO", "demo");
+    std::vector<sandbox::BindVar> in(1);
+    in[0].name = "id";
+    in[0].value = sandbox::Value::string(id);
+    try {
+        stranger->execute("BEGIN DBMS_DEBUG.ATTACH_SESSION(:id); END;", in);
+        ADD_FAILURE() << "a session of another server attached";
+    } catch (const sandbox::OraError& e) {
+        EXPECT_NE(std::string(e.what()).find("TARGET_ERROR"), std::string::npos) << e.what();
+    }
+    // A debugger on the same server still attaches.
+    auto debugger = server->logon("DEMO", "demo");
+    EXPECT_NO_THROW(debugger->execute("BEGIN DBMS_DEBUG.ATTACH_SESSION(:id); DBMS_DEBUG.DETACH_SESSION; END;", in));
+    run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "sandbox/engine.h"
 #include "sandbox/plsql/debug_hook.h"
 #include "sandbox/plsql/exec.h"
+#include "sandbox/plsql/native.h"
 #include "sandbox/plsql/semantic.h"
 
 #include <map>
@@ -18,8 +19,10 @@ namespace sandbox::plsql {
 
 class EngineImpl : public PlsqlEngine {
 public:
-    EngineImpl();
+    explicit EngineImpl(std::shared_ptr<const NativePackages> natives);
     ~EngineImpl() override;
+
+    const NativePackages& natives() const { return *natives_; }
 
     bool handles(std::string_view statement) const override;
     ExecResult execute(SessionServices& session, const std::string& statement, std::vector<BindVar>& binds) override;
@@ -67,6 +70,7 @@ private:
     // recursion pins a cycle); takes the mutex.
     void sweep();
 
+    std::shared_ptr<const NativePackages> natives_;
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"
     std::vector<std::weak_ptr<const Unit>> retired_;   // left the cache; may sit in a cycle of pins
@@ -81,6 +85,10 @@ public:
     std::vector<Column> describe(const std::string& sql, const std::vector<std::string>& plsqlNames) override;
     std::string schema() override { return session_.schema(); }
     bool userExists(const std::string& user) override { return session_.dictionary().userExists(user); }
+    std::shared_ptr<const NativePackage> nativePackage(const std::string& name) override
+    {
+        return engine_.natives().find(name);
+    }
     void started(const std::shared_ptr<const Unit>& unit) override;
 
 private:

@@ -3,7 +3,6 @@
 // bind variables, stored functions called from SQL, and the unit cache.
 #include "sandbox/plsql/plsql_engine.h"
 
-#include "sandbox/debug/dbms_debug.h"
 #include "sandbox/plsql/engine_impl.h"
 #include "sandbox/plsql/lexer.h"
 #include "sandbox/plsql/native.h"
@@ -35,11 +34,10 @@ bool isUnitKind(const Token& t)
 
 } // namespace
 
-EngineImpl::EngineImpl()
+EngineImpl::EngineImpl(std::shared_ptr<const NativePackages> natives) : natives_(std::move(natives))
 {
-    registerDbmsOutput();
-    registerDbmsUtility();
-    debug::registerDbmsDebug(&unitLineMap);
+    if (!natives_)
+        natives_ = std::make_shared<NativePackages>();
 }
 
 EngineImpl::~EngineImpl()
@@ -333,7 +331,7 @@ SqlFunction EngineImpl::resolveFunction(SessionServices& s, const std::string& n
         parts.erase(parts.begin());
     // Native package functions: DBMS_DEBUG.SET_TIMEOUT ...
     if (parts.size() == 2) {
-        if (auto np = findNativePackage(parts[0])) {
+        if (auto np = natives_->find(parts[0])) {
             auto rs = np->routines(parts[1]);
             std::vector<const NativeRoutine*> fns;
             for (auto* r : rs)
@@ -871,6 +869,9 @@ LineMap unitLineMap(SessionServices& s, const std::string& owner, const std::str
     return static_cast<EngineImpl*>(st.engine)->lineMap(s, owner, name, type);
 }
 
-std::shared_ptr<PlsqlEngine> makePlsqlEngine() { return std::make_shared<EngineImpl>(); }
+std::shared_ptr<PlsqlEngine> makePlsqlEngine(std::shared_ptr<const NativePackages> natives)
+{
+    return std::make_shared<EngineImpl>(std::move(natives));
+}
 
 } // namespace sandbox::plsql

@@ -318,8 +318,8 @@ private:
     std::shared_ptr<const NativePackage> nativePackage(const std::vector<std::string>& name)
     {
         if (name.size() >= 2 && name[0] == "SYS")
-            return findNativePackage(name[1]);
-        return findNativePackage(name[0]);
+            return env_.nativePackage(name[1]);
+        return env_.nativePackage(name[0]);
     }
 
     static std::string dotted(const std::vector<std::string>& parts)
@@ -1061,9 +1061,8 @@ private:
         if (s)
             return s->k == Symbol::K::Var || s->k == Symbol::K::Cursor;
         if (n.parts.size() >= 2) {
-            if (findNativePackage(n.parts[0].name))
-                return findNativePackage(n.parts[0].name)->variable(n.parts[1].name) ||
-                       findNativePackage(n.parts[0].name)->constant(n.parts[1].name);
+            if (auto np = env_.nativePackage(n.parts[0].name))
+                return np->variable(n.parts[1].name) || np->constant(n.parts[1].name);
             try {
                 const Symbol* m = packageMember(n.parts[0].name, n.parts[1].name, n.pos);
                 return m && m->k == Symbol::K::Var;
@@ -1391,7 +1390,7 @@ private:
         const std::string& p0 = parts[0].name;
         // A native package: DBMS_OUTPUT.PUT_LINE, SYS.DBMS_DEBUG.CONTINUE
         size_t nb = (p0 == "SYS" && parts.size() > 2) ? 1 : 0;
-        if (auto np = findNativePackage(parts[nb].name); np && parts.size() > nb + 1) {
+        if (auto np = env_.nativePackage(parts[nb].name); np && parts.size() > nb + 1) {
             i = nb + 2;
             return nativeMember(*np, parts[nb + 1], n.pos, want);
         }
