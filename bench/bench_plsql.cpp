@@ -1,6 +1,7 @@
 // bench_plsql.cpp - the PL/SQL interpreter against Lua 5.4 on the same three
 // algorithms (integer loop, string building, recursive calls), measured in
-// the same run, plus the memory of a million-iteration loop.
+// the same run, plus the memory of a million-iteration loop and the cost of
+// calling an already compiled 10,000-line unit against a 10-line one.
 #include "sandbox/boot/sandbox.h"
 #include "sandbox/server.h"
 
@@ -95,6 +96,29 @@ std::string runPlsql(sandbox::Session& s, const Case& c, long n, double& secs)
     return b[1].value.toText();
 }
 
+// A procedure of about `lines` lines whose call runs the same few statements
+// whatever its length (the rest sits in a branch that is not taken).
+std::string unitOfLines(const std::string& name, int lines)
+{
+    std::string s = "CREATE OR REPLACE PROCEDURE " + name + "(p NUMBER) IS\n  v NUMBER := 0;\nBEGIN\n  IF p = 1 THEN\n";
+    for (int i = 0; i < lines - 7; ++i)
+        s += "    v := v + " + std::to_string(i) + ";\n";
+    s += "  END IF;\n  v := v + 1;\nEND;";
+    return s;
+}
+
+// CPU seconds for `calls` separate calls of a stored unit, each its own block.
+double callCost(sandbox::Session& s, const std::string& name, int calls)
+{
+    std::vector<sandbox::BindVar> none;
+    const std::string block = "BEGIN " + name + "(0); END;";
+    s.execute(block, none);   // compiled and cached before the clock starts
+    double t0 = threadCpu();
+    for (int i = 0; i < calls; ++i)
+        s.execute(block, none);
+    return threadCpu() - t0;
+}
+
 } // namespace
 
 int main()
@@ -128,6 +152,18 @@ int main()
     runPlsql(*session, loop, 1000000, t);
     long after = rssKiB();
     std::printf("memory: 1,000,000-iteration loop grew the resident set by %ld KiB (goal: constant)\n", after - before);
-    std::printf("goal: at most 3x Lua on each program\n");
+
+    std::vector<sandbox::BindVar> none;
+    session->execute(unitOfLines("bench_small_unit", 10), none);
+    session->execute(unitOfLines("bench_big_unit", 10000), none);
+    const int calls = 2000;
+    double small = 1e9, big = 1e9;
+    for (int k = 0; k < 3; ++k) {
+        small = std::min(small, callCost(*session, "bench_small_unit", calls));
+        big = std::min(big, callCost(*session, "bench_big_unit", calls));
+    }
+    std::printf("calls of a compiled unit: 10 lines %.1f us, 10,000 lines %.1f us per call (%.2fx; goal: about 1x)\n",
+                small / calls * 1e6, big / calls * 1e6, small > 0 ? big / small : 0);
+    std::printf("goal: at most 2x Lua on each program\n");
     return ok ? 0 : 1;
 }

@@ -72,6 +72,13 @@ public:
     // Records a recompilation: new errors (empty = success) and status.
     virtual void setCompileResult(const std::string& owner, const std::string& name, const std::string& type,
                                   const std::vector<ErrorRow>& errors) = 0;
+    // The same for a recompile the engine does on its own (first use of an
+    // INVALID unit): it never commits the session's work. Outside a
+    // transaction it is committed at once on a connection of its own; inside
+    // one it goes with that transaction (its session holds the only write lock).
+    // True when it was committed at once.
+    virtual bool recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
+                                 const std::vector<ErrorRow>& errors) = 0;
     virtual void setStatus(int64_t objectId, bool valid) = 0;
     virtual void dropObject(const std::string& owner, const std::string& name, const std::string& type) = 0;
     // ALL_SOURCE lines of a unit in line order, empty when there is none.
@@ -120,6 +127,9 @@ public:
 
     virtual Dictionary& dictionary() = 0;
     virtual std::unique_ptr<SessionExtension>& plsqlState() = 0;
+    // Counts the server's committed DDL: while it stands still, no stored
+    // object has been created, replaced, dropped or altered.
+    virtual uint64_t ddlGeneration() const = 0;
 };
 
 // ---- the PL/SQL engine --------------------------------------------------------

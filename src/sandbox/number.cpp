@@ -16,6 +16,10 @@ namespace {
 
 using i128 = Int128;
 constexpr int kMaxDigits = 38;
+// NUMBER's range: magnitudes below 10^126 and from 10^-130 up. A result past
+// the top raises ORA-01426; one below the bottom becomes 0.
+constexpr int kMaxMagnitude = 126;    // leading digit position: value < 10^126
+constexpr int kMinMagnitude = -129;   // value >= 10^-130
 
 i128 pow10(int n)
 {
@@ -101,6 +105,13 @@ void Number::normalize()
         coef_ /= 10;
         ++exp_;
     }
+    int magnitude = digitCount(coef_) + exp_;
+    if (magnitude > kMaxMagnitude)
+        throw OraError::make(1426, "numeric overflow");
+    if (magnitude < kMinMagnitude) {
+        coef_ = 0;
+        exp_ = 0;
+    }
 }
 
 Number Number::fromInt(int64_t v) { return NumberOps::make(v, 0); }
@@ -172,9 +183,15 @@ std::optional<Number> Number::parse(std::string_view s)
         return std::nullopt;
     if (roundDigit >= 5)
         coef += 1;
-    if (exp > 125 + 1 && coef != 0)
+    if (coef != 0 && exp > kMaxMagnitude)
         return std::nullopt;
-    return NumberOps::make(neg ? -coef : coef, exp);
+    if (exp < kMinMagnitude - 2 * kMaxDigits)
+        return Number();   // far below the smallest NUMBER (and clear of int overflow)
+    try {
+        return NumberOps::make(neg ? -coef : coef, exp);
+    } catch (const OraError&) {
+        return std::nullopt;
+    }
 }
 
 Number Number::fromDouble(double v)
@@ -202,10 +219,14 @@ std::string Number::toString() const
     int len = static_cast<int>(digits.size());
     int point = len + exp_;
     std::string body;
-    if (exp_ >= 0)
+    if (exp_ >= 0 && len + exp_ > 64)
+        body.assign(65, '0');   // too long for the plain form: the scientific one below
+    else if (exp_ >= 0)
         body = digits + std::string(static_cast<size_t>(exp_), '0');
     else if (point > 0)
         body = digits.substr(0, static_cast<size_t>(point)) + "." + digits.substr(static_cast<size_t>(point));
+    else if (-point > 64)
+        body.assign(65, '0');
     else
         body = "." + std::string(static_cast<size_t>(-point), '0') + digits;
     if (body.size() > 64) {

@@ -193,6 +193,36 @@ void SessionImpl::runDdl(const std::function<void()>& work)
     }
 }
 
+bool SessionImpl::runBookkeeping(const std::function<void(sqlite3*)>& work)
+{
+    if (!sqlite3_get_autocommit(db_)) {
+        execPlain("SAVEPOINT tarnel_bookkeeping");
+        try {
+            work(db_);
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK TO tarnel_bookkeeping", nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, "RELEASE tarnel_bookkeeping", nullptr, nullptr, nullptr);
+            throw;
+        }
+        execPlain("RELEASE tarnel_bookkeeping");
+        return false;
+    }
+    if (!side_) side_ = ServerImpl::openConnection(server_->path, nullptr, &cancel_, server_->temporary);
+    auto run = [&](const char* sqlText) {
+        int rc = sqlite3_exec(side_, sqlText, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) raise(rc, sqlite3_errmsg(side_));
+    };
+    run("BEGIN IMMEDIATE");
+    try {
+        work(side_);
+        run("COMMIT");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(side_)) sqlite3_exec(side_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return true;
+}
+
 void SessionImpl::refreshUserFunctions()
 {
     uint64_t now = server_->ddlGeneration.load();

@@ -51,6 +51,7 @@ public:
     void clearCancel() override { cancel_ = false; }
     Dictionary& dictionary() override;
     std::unique_ptr<SessionExtension>& plsqlState() override { return plsqlState_; }
+    uint64_t ddlGeneration() const override { return server_->ddlGeneration.load(); }
 
     // FunctionHost
     int64_t nextval(const std::string& owner, const std::string& name) override;
@@ -62,6 +63,13 @@ public:
     // Runs DDL work as Oracle does: commit what is pending, then do `work`
     // in a transaction of its own, committed at once (rolled back on error).
     void runDdl(const std::function<void()>& work);
+    // Dictionary bookkeeping the session did not ask for (an implicit
+    // recompile's status and errors): never commits the session's work.
+    // Outside a transaction `work` runs on the side connection and commits at
+    // once; inside one it runs under a savepoint of the session's own
+    // transaction (SQLite has one writer, and the session already is it).
+    // True when `work` was committed at once.
+    bool runBookkeeping(const std::function<void(sqlite3*)>& work);
     // Starts the session's transaction if none is open (before DML).
     void beginIfNeeded();
     // Throws the OraError for the connection's last SQLite error.

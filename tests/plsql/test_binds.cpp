@@ -2,6 +2,8 @@
 // embedded and dynamic SQL, and DBMS_OUTPUT's reading side.
 #include "plsql_fixture.h"
 
+#include <malloc.h>
+
 namespace {
 
 using sandbox::BindMode;
@@ -77,11 +79,20 @@ TEST_F(PlsqlTest, OutputLinesAreReadBackInOrder)
 
 TEST_F(PlsqlTest, AMillionIterationsRunWithoutGrowing)
 {
-    std::vector<BindVar> b = {bind("r", BindType::Number, BindMode::Out)};
-    run("DECLARE s NUMBER := 0; t VARCHAR2(100); BEGIN FOR i IN 1..1000000 LOOP s := s + MOD(i, 7); "
-        "t := TO_CHAR(i); END LOOP; :r := s; END;",
-        b);
-    EXPECT_EQ(b[0].value.toText(), "2999998");
+    auto heapInUse = [] { return static_cast<long long>(mallinfo2().uordblks); };
+    auto loop = [this](int n) {
+        std::vector<BindVar> b = {bind("r", BindType::Number, BindMode::Out)};
+        run("DECLARE s NUMBER := 0; t VARCHAR2(100); BEGIN FOR i IN 1.." + std::to_string(n) +
+                " LOOP s := s + MOD(i, 7); t := TO_CHAR(i); END LOOP; :r := s; END;",
+            b);
+        return b[0].value.toText();
+    };
+    EXPECT_EQ(loop(1000), "3003");   // warm up: caches and buffers reach their size
+    long long before = heapInUse();
+    EXPECT_EQ(loop(1000000), "2999998");
+    // A few bytes kept per pass would be megabytes here. (Under a sanitizer
+    // the allocator may report nothing; the check then holds trivially.)
+    EXPECT_LT(heapInUse() - before, 1LL << 20);
 }
 
 } // namespace

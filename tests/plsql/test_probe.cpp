@@ -3,11 +3,14 @@
 #include "plsql_fixture.h"
 
 #include "sandbox/plsql/debug_hook.h"
+#include "sandbox/plsql/engine_impl.h"
 #include "sandbox/plsql/plsql_engine.h"
 #include "sandbox/plsql/session_state.h"
 #include "sandbox/session_impl.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace {
@@ -106,14 +109,39 @@ struct CancelCase {
 
 class Cancel : public PlsqlTest, public ::testing::WithParamInterface<CancelCase> {};
 
+// Tells when the program has reached its loop.
+class StartedProbe : public DebugHook {
+public:
+    std::atomic<bool> started{false};
+    Action onEvent(DebugContext& ctx) override
+    {
+        if (ctx.event() == DebugEvent::Line)
+            started = true;
+        return Action::Continue;
+    }
+};
+
 TEST_P(Cancel, StopsAnEndlessLoopWithOra01013)
 {
-    std::string result;
-    std::thread worker([&] { result = error(GetParam().block); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    StartedProbe probe;
+    plsqlSession(session->impl()).debugHook = &probe;
+    std::promise<std::string> done;
+    auto result = done.get_future();
+    std::thread worker([&] { done.set_value(error(GetParam().block)); });
+    // Cancel only once the statement runs (a cancel before it is not kept);
+    // the watchdog keeps cancelling so that a missed one fails, never hangs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!probe.started && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(probe.started) << "the block never started";
     session->cancel();
+    bool endedAtOnce = result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    while (result.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+        session->cancel();
     worker.join();
-    EXPECT_EQ(result, "ORA-01013: user requested cancel of current operation");
+    plsqlSession(session->impl()).debugHook = nullptr;
+    EXPECT_TRUE(endedAtOnce) << "the first cancel was lost";
+    EXPECT_EQ(result.get(), "ORA-01013: user requested cancel of current operation");
     EXPECT_EQ(error("BEGIN NULL; END;"), "");
 }
 
@@ -130,13 +158,29 @@ INSTANTIATE_TEST_SUITE_P(Interpreter, Cancel, ::testing::ValuesIn(kCancelCases),
 
 namespace {
 
-// Sessions on different threads share the server's compiled units.
+// The compiled unit the server's cache holds for that name, as a session sees it.
+const void* cachedUnit(sandbox::Session& s, const std::string& name)
+{
+    auto& impl = s.impl();
+    auto* engine = static_cast<EngineImpl*>(plsqlSession(impl).engine);
+    return engine ? engine->findUnit(impl, "DEMO", name).unit.get() : nullptr;
+}
+
+// Sessions on different threads share the server's compiled units: each
+// finds the very units the first session compiled, none compiles its own.
 TEST_F(PlsqlTest, SessionsOnThreadsShareCompiledUnits)
 {
+    run("BEGIN DBMS_OUTPUT.PUT_LINE(factorial(10) + payroll.monthly_cost(10) + NVL(get_grade(1500), 0)); END;");
+    const std::vector<std::string> names{"FACTORIAL", "PAYROLL", "GET_GRADE"};
+    std::vector<const void*> compiled;
+    for (const auto& n : names)
+        compiled.push_back(cachedUnit(*session, n));
+    ASSERT_NE(compiled[0], nullptr);
     std::vector<std::thread> threads;
     std::vector<std::string> results(3);
+    std::vector<std::vector<const void*>> seen(3);
     for (int t = 0; t < 3; ++t) {
-        threads.emplace_back([this, t, &results] {
+        threads.emplace_back([this, t, &results, &seen, &names] {
             auto s = server->logon("DEMO", "demo");
             for (int k = 0; k < 50; ++k) {
                 std::vector<sandbox::BindVar> b(1);
@@ -146,12 +190,93 @@ TEST_F(PlsqlTest, SessionsOnThreadsShareCompiledUnits)
                 s->execute("BEGIN :r := factorial(10) + payroll.monthly_cost(10) + NVL(get_grade(1500), 0); END;", b);
                 results[t] = b[0].value.toText();
             }
+            for (const auto& n : names)
+                seen[t].push_back(cachedUnit(*s, n));
         });
     }
     for (auto& th : threads)
         th.join();
-    for (const auto& r : results)
-        EXPECT_EQ(r, "3637553");
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(results[t], "3637553");
+        EXPECT_EQ(seen[t], compiled) << "session " << t << " has units of its own";
+    }
 }
+
+} // namespace
+
+namespace {
+
+// Records events as "event unit:line@depth"; at an exception, also the value of INNER_V there.
+class RaiseRecorder : public DebugHook {
+public:
+    std::vector<std::string> events;
+
+    Action onEvent(DebugContext& ctx) override
+    {
+        DebugFrame f = ctx.frame(ctx.depth());
+        std::string e = std::string(eventName(ctx.event())) + " " + (f.name.empty() ? "block" : f.name) + ":" +
+                        std::to_string(f.line) + "@" + std::to_string(ctx.depth());
+        if (ctx.event() == DebugEvent::Exception) {
+            DebugValue v = ctx.value(ctx.depth(), "inner_v");
+            e += v.status == DebugValueStatus::Ok ? " inner_v=" + v.text : " inner_v?";
+        }
+        if (ctx.event() != DebugEvent::Line)
+            events.push_back(e);
+        return Action::Continue;
+    }
+};
+
+struct RaiseCase {
+    const char* name;
+    const char* block;
+    std::vector<std::string> events;   // every event but Line
+};
+
+class RaiseSite : public PlsqlTest, public ::testing::WithParamInterface<RaiseCase> {
+protected:
+    void SetUp() override
+    {
+        PlsqlTest::SetUp();
+        run("CREATE OR REPLACE PROCEDURE raiser IS\n"
+            "  a NUMBER := 1;\n"
+            "BEGIN\n"
+            "  DECLARE\n"
+            "    inner_v NUMBER := 42;\n"
+            "  BEGIN\n"
+            "    a := a / 0;\n"
+            "  END;\n"
+            "END;");
+        run("CREATE OR REPLACE PROCEDURE relay IS\nBEGIN\n  raiser;\nEND;");
+    }
+};
+
+// An exception is reported once, where it is raised, with the raising
+// block's variables still readable, whether or not anything handles it.
+TEST_P(RaiseSite, ReportsTheExceptionWhereItIsRaised)
+{
+    RaiseRecorder rec;
+    plsqlSession(session->impl()).debugHook = &rec;
+    error(GetParam().block);
+    plsqlSession(session->impl()).debugHook = nullptr;
+    EXPECT_EQ(rec.events, GetParam().events);
+}
+
+const RaiseCase kRaiseCases[] = {
+    {"unhandledInTheBlock", "DECLARE\n  inner_v NUMBER := 7;\nBEGIN\n  inner_v := inner_v / 0;\nEND;",
+     {"start block:1@1", "exception block:4@1 inner_v=7", "end block:4@1"}},
+    {"unhandledInDeclarations", "DECLARE\n  v NUMBER := 1 / 0;\nBEGIN\n  NULL;\nEND;",
+     {"start block:1@1", "exception block:2@1 inner_v?", "end block:2@1"}},
+    {"handledByTheCaller", "BEGIN\n  relay;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    NULL;\nEND;",
+     {"start block:1@1", "call RELAY:1@2", "call RAISER:1@3", "exception RAISER:7@3 inner_v=42",
+      "handler block:5@1", "end block:6@1"}},
+    {"unhandledThroughCalls", "BEGIN\n  relay;\nEND;",
+     {"start block:1@1", "call RELAY:1@2", "call RAISER:1@3", "exception RAISER:7@3 inner_v=42", "end block:2@1"}},
+    {"reraised", "BEGIN\n  relay;\nEXCEPTION\n  WHEN OTHERS THEN\n    RAISE;\nEND;",
+     {"start block:1@1", "call RELAY:1@2", "call RAISER:1@3", "exception RAISER:7@3 inner_v=42",
+      "handler block:5@1", "exception block:5@1 inner_v?", "end block:5@1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Probe, RaiseSite, ::testing::ValuesIn(kRaiseCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -100,3 +100,33 @@ TEST(DateTime, RoundTripsCalendarParts)
     EXPECT_EQ(DateTime::fromParts(1, 1, 1).seconds, 0);
     EXPECT_EQ(DateTime::fromParts(1970, 1, 2).seconds - DateTime::fromParts(1970, 1, 1).seconds, 86400);
 }
+
+// NUMBER holds magnitudes from 1e-130 to below 1e126: a result past the top
+// raises ORA-01426, one below the bottom becomes 0, and text stays short.
+TEST(Number, KeepsOraclesExponentRange)
+{
+    auto overflows = [](auto op) {
+        try {
+            op();
+        } catch (const OraError& e) {
+            return e.code() == 1426;
+        }
+        return false;
+    };
+    EXPECT_TRUE(overflows([] { return num("1e100") * num("1e100"); }));
+    EXPECT_TRUE(overflows([] { return num("9e125") + num("9e125"); }));
+    EXPECT_TRUE(overflows([] { return num("1e100") / num("1e-100"); }));
+    EXPECT_EQ((num("1e-100") * num("1e-100")).toString(), "0");
+    EXPECT_EQ((num("1e-100") / num("1e100")).toString(), "0");
+    EXPECT_EQ((num("9.5e125") * num("1")).toString(), "9.5E+125");
+    EXPECT_EQ(num("1e-130").toString(), "1E-130");
+    EXPECT_FALSE(Number::parse("1e126").has_value());
+    EXPECT_EQ(num("1e-200").toString(), "0");
+    // Squaring until the range ends stops with the error, never with a wrapped exponent.
+    Number x = num("2");
+    EXPECT_TRUE(overflows([&] {
+        for (int i = 0; i < 64; ++i)
+            x = x * x;
+        return x;
+    }));
+}

@@ -2,6 +2,8 @@
 // creation, the demo schema loaded through the server itself as DEMO.
 #include "sandbox/boot/demo_scripts.h"
 #include "sandbox/boot/sandbox.h"
+#include "sandbox/debug/dbms_debug.h"
+#include "sandbox/plsql/native.h"
 #include "sandbox/plsql/plsql_engine.h"
 #include "sandbox/server_impl.h"
 
@@ -11,11 +13,26 @@
 
 namespace sandbox {
 
+namespace {
+
+// The server's own PL/SQL engine with its own native packages: what one
+// server's sessions register (a debug session id) no other server sees.
+std::shared_ptr<PlsqlEngine> makeEngine()
+{
+    auto natives = std::make_shared<plsql::NativePackages>();
+    natives->add(plsql::makeDbmsOutput());
+    natives->add(plsql::makeDbmsUtility());
+    natives->add(debug::makeDbmsDebug(&plsql::unitLineMap));
+    return plsql::makePlsqlEngine(std::move(natives));
+}
+
+} // namespace
+
 std::shared_ptr<Server> openSandbox(const std::string& path)
 {
     bool created = false;
     std::shared_ptr<Server> server = ServerImpl::open(path, &created);
-    server->impl().setEngine(plsql::makePlsqlEngine());
+    server->impl().setEngine(makeEngine());
     if (created) {
         auto demo = server->logon("DEMO", "demo");
         for (const EmbeddedScript* s = embeddedDemoScripts(); s->name; ++s) {

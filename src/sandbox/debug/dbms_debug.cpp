@@ -32,15 +32,10 @@ const char* const kPackage = "DBMS_DEBUG";
 
 // ---- debug session ids --------------------------------------------------------------
 
-// Targets by debug session id, for ATTACH_SESSION from any session of the process.
+// Targets by debug session id, for ATTACH_SESSION from any session of the
+// server (each server's DBMS_DEBUG has its own).
 class TargetRegistry {
 public:
-    static TargetRegistry& instance()
-    {
-        static TargetRegistry r;
-        return r;
-    }
-
     std::shared_ptr<DebugTarget> create(std::string id)
     {
         std::lock_guard lock(mutex_);
@@ -112,7 +107,10 @@ int timeoutOf(plsql::PlsqlSession& s)
 
 // ---- records ------------------------------------------------------------------------
 
+// The package's record types, and what its routines share within one server.
 struct Types {
+    std::shared_ptr<TargetRegistry> targets = std::make_shared<TargetRegistry>();
+    LineMapSource lineMaps;
     const Type* pls = plsql::builtin::plsInteger();
     const Type* str = plsql::builtin::varchar2();
     const Type* boolean = plsql::builtin::boolean();
@@ -187,17 +185,11 @@ std::string objectTypeOf(const ProgramInfo& p)
     return p.nameSpace && *p.nameSpace == namespace_pkg_body ? "PACKAGE BODY" : "";
 }
 
-LineMapSource& lineMapSource()
+plsql::LineMap lineMapOf(const Types& t, SessionServices& s, const ProgramInfo& p)
 {
-    static LineMapSource source;
-    return source;
-}
-
-plsql::LineMap lineMapOf(SessionServices& s, const ProgramInfo& p)
-{
-    if (!lineMapSource() || p.name.empty())
+    if (!t.lineMaps || p.name.empty())
         return {};
-    return lineMapSource()(s, p.owner.empty() ? s.schema() : p.owner, p.name, objectTypeOf(p));
+    return t.lineMaps(s, p.owner.empty() ? s.schema() : p.owner, p.name, objectTypeOf(p));
 }
 
 // The bitmap of executable lines as hexadecimal digits, two per byte, high
@@ -248,9 +240,9 @@ void addTargetSide(NativePackage& pkg, const Types& t)
     pkg.addRoutine({kPackage, "INITIALIZE",
                     {inDefault("DEBUG_SESSION_ID", t.str, Val()), inDefault("DIAGNOSTICS", t.pls, Val::integer(0)),
                      inDefault("DEBUG_ROLE", t.str, Val()), inDefault("DEBUG_ROLE_PWD", t.str, Val())},
-                    t.str, [](NativeCall& c) {
+                    t.str, [t](NativeCall& c) {
                         auto& st = stateOf(c.state);
-                        st.target = TargetRegistry::instance().create(plsql::toText(c.args[0]));
+                        st.target = t.targets->create(plsql::toText(c.args[0]));
                         st.probe = std::make_shared<ProbeBridge>(st.target, c.state);
                         return Val::str(st.target->id());
                     }});
@@ -302,11 +294,11 @@ void addDebuggerSide(NativePackage& pkg, const Types& t)
 {
     pkg.addRoutine({kPackage, "ATTACH_SESSION",
                     {in("DEBUG_SESSION_ID", t.str), inDefault("DIAGNOSTICS", t.pls, Val::integer(0))}, nullptr,
-                    [](NativeCall& c) {
+                    [t](NativeCall& c) {
                         auto& st = stateOf(c.state);
                         if (st.attached)
                             st.attached->detach();
-                        st.attached = TargetRegistry::instance().find(plsql::toText(c.args[0]));
+                        st.attached = t.targets->find(plsql::toText(c.args[0]));
                         if (!st.attached)
                             raise("TARGET_ERROR");
                         st.attached->attach();
@@ -401,9 +393,9 @@ void addInspection(NativePackage& pkg, const Types& t)
     pkg.addRoutine({kPackage, "GET_LINE_MAP",
                     {in("PROGRAM", t.programInfo), out("MAXLINE", t.pls), out("NUMBER_OF_ENTRY_POINTS", t.pls),
                      out("LINEMAP", t.str)},
-                    t.pls, [](NativeCall& c) {
+                    t.pls, [t](NativeCall& c) {
                         ProgramInfo p = programFrom(c.args[0]);
-                        plsql::LineMap map = lineMapOf(c.session, p);
+                        plsql::LineMap map = lineMapOf(t, c.session, p);
                         if (!map.found)
                             return Val::integer(error_bad_handle);
                         c.args[1] = Val::integer(map.maxLine);
@@ -418,7 +410,7 @@ void addBreakpoints(NativePackage& pkg, const Types& t)
     pkg.addRoutine({kPackage, "SET_BREAKPOINT",
                     {in("PROGRAM", t.programInfo), in("LINE#", t.pls), out("BREAKPOINT#", t.pls),
                      inDefault("FUZZY", t.pls, Val::integer(0)), inDefault("ITERATIONS", t.pls, Val::integer(0))},
-                    t.pls, [](NativeCall& c) {
+                    t.pls, [t](NativeCall& c) {
                         auto target = attachedTarget(c);
                         if (!target)
                             return Val::integer(error_communication);
@@ -430,10 +422,10 @@ void addBreakpoints(NativePackage& pkg, const Types& t)
                         SessionServices& session = c.session;
                         int status = target->setBreakpoint(
                             p, line, number,
-                            [&session](const ProgramInfo& u, int l) {
-                                return lineMapOf(session, u).lines.count(l) > 0;
+                            [&t, &session](const ProgramInfo& u, int l) {
+                                return lineMapOf(t, session, u).lines.count(l) > 0;
                             },
-                            [&session](const ProgramInfo& u) { return lineMapOf(session, u).found; });
+                            [&t, &session](const ProgramInfo& u) { return lineMapOf(t, session, u).found; });
                         if (status == success)
                             c.args[2] = Val::integer(number);
                         return Val::integer(status);
@@ -518,28 +510,25 @@ Type* recordType(NativePackage& pkg, const char* name, std::vector<plsql::Field>
 
 } // namespace
 
-void registerDbmsDebug(LineMapSource lineMaps)
+std::shared_ptr<plsql::NativePackage> makeDbmsDebug(LineMapSource lineMaps)
 {
-    static std::once_flag once;
-    std::call_once(once, [&lineMaps] {
-        lineMapSource() = std::move(lineMaps);
-        auto pkg = std::make_shared<NativePackage>(kPackage);
-        Types t;
-        const Type* name = plsql::builtin::varchar2();
-        t.programInfo = recordType(*pkg, "PROGRAM_INFO",
-                                   {{"NAMESPACE", t.pls}, {"NAME", name}, {"OWNER", name}, {"DBLINK", name},
-                                    {"LINE#", t.pls}, {"LIBUNITTYPE", t.pls}, {"ENTRYPOINTNAME", name}});
-        t.runtimeInfo = recordType(*pkg, "RUNTIME_INFO",
-                                   {{"LINE#", t.pls}, {"TERMINATED", t.pls}, {"BREAKPOINT", t.pls},
-                                    {"STACKDEPTH", t.pls}, {"INTERPRETERDEPTH", t.pls}, {"REASON", t.pls},
-                                    {"PROGRAM", t.programInfo}, {"OER", t.pls}});
-        addConstants(*pkg, t);
-        addTargetSide(*pkg, t);
-        addDebuggerSide(*pkg, t);
-        addInspection(*pkg, t);
-        addBreakpoints(*pkg, t);
-        plsql::registerNativePackage(pkg);
-    });
+    auto pkg = std::make_shared<NativePackage>(kPackage);
+    Types t;
+    t.lineMaps = std::move(lineMaps);
+    const Type* name = plsql::builtin::varchar2();
+    t.programInfo = recordType(*pkg, "PROGRAM_INFO",
+                               {{"NAMESPACE", t.pls}, {"NAME", name}, {"OWNER", name}, {"DBLINK", name},
+                                {"LINE#", t.pls}, {"LIBUNITTYPE", t.pls}, {"ENTRYPOINTNAME", name}});
+    t.runtimeInfo = recordType(*pkg, "RUNTIME_INFO",
+                               {{"LINE#", t.pls}, {"TERMINATED", t.pls}, {"BREAKPOINT", t.pls},
+                                {"STACKDEPTH", t.pls}, {"INTERPRETERDEPTH", t.pls}, {"REASON", t.pls},
+                                {"PROGRAM", t.programInfo}, {"OER", t.pls}});
+    addConstants(*pkg, t);
+    addTargetSide(*pkg, t);
+    addDebuggerSide(*pkg, t);
+    addInspection(*pkg, t);
+    addBreakpoints(*pkg, t);
+    return pkg;
 }
 
 } // namespace sandbox::debug

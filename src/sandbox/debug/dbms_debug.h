@@ -6,7 +6,12 @@
 #include "sandbox/plsql/debug_hook.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace sandbox::plsql {
+class NativePackage;
+}
 
 namespace sandbox::debug {
 
@@ -15,8 +20,8 @@ namespace sandbox::debug {
 using LineMapSource = std::function<plsql::LineMap(SessionServices&, const std::string& owner,
                                                    const std::string& name, const std::string& type)>;
 
-// Registers DBMS_DEBUG for every server of the process (idempotent; the
-// first call's line-map source is kept).
-void registerDbmsDebug(LineMapSource lineMaps);
+// DBMS_DEBUG for one server: its debug sessions are found by ATTACH_SESSION
+// from that server's sessions only.
+std::shared_ptr<plsql::NativePackage> makeDbmsDebug(LineMapSource lineMaps);
 
 } // namespace sandbox::debug

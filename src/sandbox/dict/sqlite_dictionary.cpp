@@ -36,7 +36,7 @@ std::string now() { return sql::storedDate(DateTime::now()); }
 
 } // namespace
 
-sqlite3* SqliteDictionary::db() const { return session_.db(); }
+sqlite3* SqliteDictionary::db() const { return bookkeeping_ ? bookkeeping_ : session_.db(); }
 
 std::optional<ObjectInfo> SqliteDictionary::findObject(const std::string& owner, const std::string& name,
                                                        const std::string& type)
@@ -170,6 +170,22 @@ void SqliteDictionary::setCompileResult(const std::string& owner, const std::str
         if (!o) throw OraError::make(4043, "object " + name + " does not exist");
         touchObject(o->objectId);
         writeErrors(o->objectId, errors);
+    });
+}
+
+bool SqliteDictionary::recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
+                                       const std::vector<ErrorRow>& errors)
+{
+    return session_.runBookkeeping([&](sqlite3* db) {
+        struct Use {
+            sqlite3*& slot;
+            ~Use() { slot = nullptr; }
+        } use{bookkeeping_ = db};
+        // A unit dropped meanwhile has nothing left to record.
+        if (std::optional<ObjectInfo> o = findObject(owner, name, type)) {
+            touchObject(o->objectId);
+            writeErrors(o->objectId, errors);
+        }
     });
 }
 

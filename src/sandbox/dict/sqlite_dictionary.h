@@ -30,6 +30,8 @@ public:
                          const std::vector<ErrorRow>& errors) override;
     void setCompileResult(const std::string& owner, const std::string& name, const std::string& type,
                           const std::vector<ErrorRow>& errors) override;
+    bool recordRecompile(const std::string& owner, const std::string& name, const std::string& type,
+                         const std::vector<ErrorRow>& errors) override;
     void setStatus(int64_t objectId, bool valid) override;
     void dropObject(const std::string& owner, const std::string& name, const std::string& type) override;
     std::vector<std::string> sourceLines(const std::string& owner, const std::string& name,
@@ -49,6 +51,7 @@ private:
     sqlite3* db() const;
 
     SessionImpl& session_;
+    sqlite3* bookkeeping_ = nullptr;   // the connection recordRecompile writes on, while it runs
 };
 
 } // namespace sandbox::dict

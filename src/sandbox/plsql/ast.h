@@ -624,7 +624,10 @@ struct Unit : std::enable_shared_from_this<Unit> {
     TypeArena types;
     std::map<std::string, Symbol> publicSymbols;   // package specification items
     std::vector<std::string> dependencies;   // "OWNER.NAME" of units referred to
-    std::vector<std::shared_ptr<const Unit>> pinned;   // units this one calls (kept alive)
+    // Units this one calls, kept alive while it lives. Units that call each
+    // other pin each other; the engine's sweep (EngineImpl::sweep) breaks
+    // such cycles once none of their units is reachable from outside them.
+    mutable std::vector<std::shared_ptr<const Unit>> pinned;
 };
 
 } // namespace sandbox::plsql

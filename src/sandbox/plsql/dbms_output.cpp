@@ -6,7 +6,6 @@
 #include "sandbox/ora_error.h"
 #include "sandbox/plsql/session_state.h"
 
-#include <mutex>
 
 namespace sandbox::plsql {
 namespace {
@@ -44,85 +43,82 @@ NativeParam param(const char* name, ParamMode mode, const Type* t, bool hasDefau
 
 } // namespace
 
-void registerDbmsOutput()
+std::shared_ptr<NativePackage> makeDbmsOutput()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto pkg = std::make_shared<NativePackage>("DBMS_OUTPUT");
-        Type* chararr = pkg->types().make(TypeKind::AssocArray);
-        chararr->name = "CHARARR";
-        chararr->package = "DBMS_OUTPUT";
-        chararr->owner = "SYS";
-        Type* line = pkg->types().make(TypeKind::Varchar2);
-        line->name = "VARCHAR2";
-        line->precision = 32767;
-        chararr->element = line;
-        pkg->addType("CHARARR", chararr);
+    auto pkg = std::make_shared<NativePackage>("DBMS_OUTPUT");
+    Type* chararr = pkg->types().make(TypeKind::AssocArray);
+    chararr->name = "CHARARR";
+    chararr->package = "DBMS_OUTPUT";
+    chararr->owner = "SYS";
+    Type* line = pkg->types().make(TypeKind::Varchar2);
+    line->name = "VARCHAR2";
+    line->precision = 32767;
+    chararr->element = line;
+    pkg->addType("CHARARR", chararr);
 
-        pkg->addRoutine({"", "ENABLE", {param("BUFFER_SIZE", ParamMode::In, builtin::integer(), true, Val::integer(20000))},
-                         nullptr, [](NativeCall& c) {
-                             OutputBuffer& b = c.state.output;
-                             b.enabled = true;
-                             // NULL means unlimited; Oracle raises small sizes to 2000.
-                             b.limit = c.args[0].isNull() ? 0 : std::max<int64_t>(2000, *toInt(c.args[0]));
+    pkg->addRoutine({"", "ENABLE", {param("BUFFER_SIZE", ParamMode::In, builtin::integer(), true, Val::integer(20000))},
+                     nullptr, [](NativeCall& c) {
+                         OutputBuffer& b = c.state.output;
+                         b.enabled = true;
+                         // NULL means unlimited; Oracle raises small sizes to 2000.
+                         b.limit = c.args[0].isNull() ? 0 : std::max<int64_t>(2000, *toInt(c.args[0]));
+                         return Val();
+                     }});
+    pkg->addRoutine({"", "DISABLE", {}, nullptr, [](NativeCall& c) {
+                         OutputBuffer& b = c.state.output;
+                         b = OutputBuffer();
+                         return Val();
+                     }});
+    pkg->addRoutine({"", "PUT", {param("A", ParamMode::In, builtin::varchar2())}, nullptr, [](NativeCall& c) {
+                         append(c.state.output, toText(c.args[0]), false);
+                         return Val();
+                     }});
+    pkg->addRoutine({"", "PUT_LINE", {param("A", ParamMode::In, builtin::varchar2())}, nullptr,
+                     [](NativeCall& c) {
+                         append(c.state.output, toText(c.args[0]), true);
+                         return Val();
+                     }});
+    pkg->addRoutine({"", "NEW_LINE", {}, nullptr, [](NativeCall& c) {
+                         append(c.state.output, "", true);
+                         return Val();
+                     }});
+    pkg->addRoutine({"", "GET_LINE",
+                     {param("LINE", ParamMode::Out, builtin::varchar2()),
+                      param("STATUS", ParamMode::Out, builtin::integer())},
+                     nullptr, [](NativeCall& c) {
+                         OutputBuffer& b = c.state.output;
+                         if (b.lines.empty()) {
+                             c.args[0] = Val();
+                             c.args[1] = Val::integer(1);
                              return Val();
-                         }});
-        pkg->addRoutine({"", "DISABLE", {}, nullptr, [](NativeCall& c) {
-                             OutputBuffer& b = c.state.output;
-                             b = OutputBuffer();
-                             return Val();
-                         }});
-        pkg->addRoutine({"", "PUT", {param("A", ParamMode::In, builtin::varchar2())}, nullptr, [](NativeCall& c) {
-                             append(c.state.output, toText(c.args[0]), false);
-                             return Val();
-                         }});
-        pkg->addRoutine({"", "PUT_LINE", {param("A", ParamMode::In, builtin::varchar2())}, nullptr,
-                         [](NativeCall& c) {
-                             append(c.state.output, toText(c.args[0]), true);
-                             return Val();
-                         }});
-        pkg->addRoutine({"", "NEW_LINE", {}, nullptr, [](NativeCall& c) {
-                             append(c.state.output, "", true);
-                             return Val();
-                         }});
-        pkg->addRoutine({"", "GET_LINE",
-                         {param("LINE", ParamMode::Out, builtin::varchar2()),
-                          param("STATUS", ParamMode::Out, builtin::integer())},
-                         nullptr, [](NativeCall& c) {
-                             OutputBuffer& b = c.state.output;
-                             if (b.lines.empty()) {
-                                 c.args[0] = Val();
-                                 c.args[1] = Val::integer(1);
-                                 return Val();
-                             }
-                             c.args[0] = Val::str(b.lines.front());
+                         }
+                         c.args[0] = Val::str(b.lines.front());
+                         b.used -= static_cast<int64_t>(b.lines.front().size());
+                         b.lines.pop_front();
+                         c.args[1] = Val::integer(0);
+                         return Val();
+                     }});
+    pkg->addRoutine({"", "GET_LINES",
+                     {param("LINES", ParamMode::Out, chararr),
+                      param("NUMLINES", ParamMode::InOut, builtin::integer())},
+                     nullptr, [chararr](NativeCall& c) {
+                         OutputBuffer& b = c.state.output;
+                         int64_t want = c.args[1].isNull() ? 0 : *toInt(c.args[1]);
+                         auto coll = std::make_shared<Collection>();
+                         coll->type = chararr;
+                         int64_t n = 0;
+                         while (n < want && !b.lines.empty()) {
+                             CollKey k;
+                             k.i = ++n;
+                             coll->items[k] = Val::str(b.lines.front());
                              b.used -= static_cast<int64_t>(b.lines.front().size());
                              b.lines.pop_front();
-                             c.args[1] = Val::integer(0);
-                             return Val();
-                         }});
-        pkg->addRoutine({"", "GET_LINES",
-                         {param("LINES", ParamMode::Out, chararr),
-                          param("NUMLINES", ParamMode::InOut, builtin::integer())},
-                         nullptr, [chararr](NativeCall& c) {
-                             OutputBuffer& b = c.state.output;
-                             int64_t want = c.args[1].isNull() ? 0 : *toInt(c.args[1]);
-                             auto coll = std::make_shared<Collection>();
-                             coll->type = chararr;
-                             int64_t n = 0;
-                             while (n < want && !b.lines.empty()) {
-                                 CollKey k;
-                                 k.i = ++n;
-                                 coll->items[k] = Val::str(b.lines.front());
-                                 b.used -= static_cast<int64_t>(b.lines.front().size());
-                                 b.lines.pop_front();
-                             }
-                             c.args[0] = Val::collection(std::move(coll));
-                             c.args[1] = Val::integer(n);
-                             return Val();
-                         }});
-        registerNativePackage(pkg);
-    });
+                         }
+                         c.args[0] = Val::collection(std::move(coll));
+                         c.args[1] = Val::integer(n);
+                         return Val();
+                     }});
+    return pkg;
 }
 
 } // namespace sandbox::plsql

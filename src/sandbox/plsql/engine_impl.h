@@ -6,6 +6,7 @@
 #include "sandbox/engine.h"
 #include "sandbox/plsql/debug_hook.h"
 #include "sandbox/plsql/exec.h"
+#include "sandbox/plsql/native.h"
 #include "sandbox/plsql/semantic.h"
 
 #include <map>
@@ -18,7 +19,10 @@ namespace sandbox::plsql {
 
 class EngineImpl : public PlsqlEngine {
 public:
-    EngineImpl();
+    explicit EngineImpl(std::shared_ptr<const NativePackages> natives);
+    ~EngineImpl() override;
+
+    const NativePackages& natives() const { return *natives_; }
 
     bool handles(std::string_view statement) const override;
     ExecResult execute(SessionServices& session, const std::string& statement, std::vector<BindVar>& binds) override;
@@ -39,11 +43,14 @@ public:
     void invalidate(SessionServices& s, const std::string& owner, const std::string& name);
 
 private:
+    // A cached unit is the one in the dictionary while the objects it was
+    // compiled from keep their ids; checked once per DDL generation.
     struct Entry {
         std::shared_ptr<const Unit> unit;
         bool valid = false;
         std::string type;
-        std::vector<std::string> spec, body;   // the source it was compiled from
+        int64_t objectId = 0, bodyId = 0;   // 0: not known (yet) / no body
+        uint64_t generation = 0;            // ddlGeneration when last checked; 0: check at next use
     };
 
     ExecResult runAnonymous(SessionServices& s, const std::string& text, std::vector<BindVar>& binds);
@@ -55,8 +62,18 @@ private:
                         std::vector<CompileError>& errors, std::vector<CompileError>& bodyErrors,
                         const std::vector<BindVar>* binds);
 
+    // Fills in the object ids an entry was compiled from, as stored now.
+    static void identify(Dictionary& d, const std::string& owner, const std::string& name, Entry& e);
+    // Puts a compiled unit in the cache; the one it replaces is retired.
+    void store(const std::string& key, Entry e);
+    // Frees retired units that only keep each other alive (mutual or self
+    // recursion pins a cycle); takes the mutex.
+    void sweep();
+
+    std::shared_ptr<const NativePackages> natives_;
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"
+    std::vector<std::weak_ptr<const Unit>> retired_;   // left the cache; may sit in a cycle of pins
 };
 
 // The compile environment for one compilation in one session.
@@ -68,6 +85,10 @@ public:
     std::vector<Column> describe(const std::string& sql, const std::vector<std::string>& plsqlNames) override;
     std::string schema() override { return session_.schema(); }
     bool userExists(const std::string& user) override { return session_.dictionary().userExists(user); }
+    std::shared_ptr<const NativePackage> nativePackage(const std::string& name) override
+    {
+        return engine_.natives().find(name);
+    }
     void started(const std::shared_ptr<const Unit>& unit) override;
 
 private:

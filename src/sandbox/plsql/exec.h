@@ -148,6 +148,10 @@ struct Exec {
         trap = h != nullptr;
     }
     void pollCancel();
+    // The one way a PL/SQL exception starts on its way out: the probe hears
+    // of it here, where it arises, with the raising frame and its block's
+    // variables still in place. Catch sites only add their backtrace lines.
+    [[noreturn]] void throwRaised(RaisedError err);
     void lineEvent(int line);
     void debugEvent(DebugEvent ev, const RaisedError* err = nullptr);
     // Loop passes report their first line again even when it did not change.
@@ -178,6 +182,7 @@ void elaborateDeclarations(Exec& x, const Block& b);
 char* threadStackLimit();
 
 // Runs the statements of a body in order; returns the first non-normal flow.
+// An ORA- error a statement raises leaves as a RaisedException.
 Flow runStatements(Exec& x, const std::vector<StmtPtr>& body);
 // Runs a block (declarations, body, handlers) in the current frame.
 Flow runBlock(Exec& x, const Block& b);

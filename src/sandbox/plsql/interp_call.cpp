@@ -60,6 +60,13 @@ void Exec::pollCancel()
     }
 }
 
+void Exec::throwRaised(RaisedError err)
+{
+    if (trap)
+        debugEvent(DebugEvent::Exception, &err);
+    throw RaisedException{std::move(err)};
+}
+
 void Exec::checkStack()
 {
     char probe = 0;
@@ -115,9 +122,13 @@ void initPackage(Exec& x, const Unit& u, Frame& f)
         e.err.backtrace.push_back(atLine(f));
         throw;
     } catch (const OraError& e) {
-        RaisedError r = toRaised(e);
-        r.backtrace.push_back(atLine(f));
-        throw RaisedException{std::move(r)};
+        // A specification's declarations: not inside a statement list.
+        try {
+            x.throwRaised(toRaised(e));
+        } catch (RaisedException& r) {
+            r.err.backtrace.push_back(atLine(f));
+            throw;
+        }
     }
 }
 
@@ -152,11 +163,14 @@ Val runFrame(Exec& x, const Routine& r, Frame& f)
         e.err.backtrace.push_back(atLine(f));
         throw;
     } catch (const OraError& e) {
-        RaisedError err = toRaised(e);
-        if (x.trap)
-            x.debugEvent(DebugEvent::Exception, &err);
-        err.backtrace.push_back(atLine(f));
-        throw RaisedException{std::move(err)};
+        // Declarations, or a function that ends without RETURN: outside
+        // any statement list.
+        try {
+            x.throwRaised(toRaised(e));
+        } catch (RaisedException& r) {
+            r.err.backtrace.push_back(atLine(f));
+            throw;
+        }
     }
     if (x.trap) {
         f.line = r.body->endLine;

@@ -5,16 +5,23 @@
 #include "sandbox/plsql/interp_sql.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace sandbox::plsql {
 
 Flow runStatements(Exec& x, const std::vector<StmtPtr>& body)
 {
-    for (const auto& s : body) {
-        x.statement(s->pos.line);
-        Flow f = s->exec(x);
-        if (f != Flow::Normal)
-            return f;
+    try {
+        for (const auto& s : body) {
+            x.statement(s->pos.line);
+            Flow f = s->exec(x);
+            if (f != Flow::Normal)
+                return f;
+        }
+    } catch (const OraError& e) {
+        // The innermost statement list around the error: its frame, line
+        // and block are the raising ones.
+        x.throwRaised(toRaised(e));
     }
     return Flow::Normal;
 }
@@ -102,11 +109,6 @@ Flow runBlock(Exec& x, const Block& b)
         return runStatements(x, b.body);
     } catch (RaisedException& e) {
         err = std::move(e.err);
-    } catch (const OraError& e) {
-        err = toRaised(e);
-        x.frame = frame;
-        if (x.trap)
-            x.debugEvent(DebugEvent::Exception, &err);
     }
     x.frame = frame;
     for (const auto& h : b.handlers) {
@@ -243,6 +245,11 @@ Flow LoopStmt::exec(Exec& x) const
         auto b = toInt(hi->eval(x));
         if (!a || !b)
             raise(6502, "PL/SQL: numeric or value error");
+        // The bounds are held as PLS_INTEGER, as Oracle does; the index then
+        // never steps past the int64 range either.
+        for (int64_t v : {*a, *b})
+            if (v < INT32_MIN || v > INT32_MAX)
+                raise(1426, "numeric overflow");
         int64_t from = *a, to = *b;
         if (forall) {
             int64_t total = 0;
@@ -316,9 +323,7 @@ Flow RaiseStmt::exec(Exec& x) const
     } else {
         e = toRaised(standardError(predefinedCode));
     }
-    if (x.trap)
-        x.debugEvent(DebugEvent::Exception, &e);
-    throw RaisedException{std::move(e)};
+    x.throwRaised(std::move(e));
 }
 
 Flow BlockStmt::exec(Exec& x) const { return runBlock(x, *block); }

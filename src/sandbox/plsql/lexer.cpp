@@ -45,21 +45,16 @@ public:
     }
 
 private:
-    int col() const
-    {
-        // Columns count characters, not bytes: UTF-8 continuation bytes are skipped.
-        int c = 1;
-        for (size_t i = lineStart_; i < p_; ++i)
-            if ((static_cast<unsigned char>(s_[i]) & 0xC0) != 0x80)
-                ++c;
-        return c;
-    }
+    int col() const { return col_; }
     char at(size_t i) const { return i < s_.size() ? s_[i] : '\0'; }
     void advance()
     {
+        // Columns count characters, not bytes: UTF-8 continuation bytes are skipped.
         if (s_[p_] == '\n') {
             ++line_;
-            lineStart_ = p_ + 1;
+            col_ = 1;
+        } else if ((static_cast<unsigned char>(s_[p_]) & 0xC0) != 0x80) {
+            ++col_;
         }
         ++p_;
     }
@@ -243,7 +238,7 @@ private:
     std::string_view s_;
     size_t p_ = 0;
     int line_ = 1;
-    size_t lineStart_ = 0;
+    int col_ = 1;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // native.h - packages implemented in C++ (DBMS_OUTPUT, DBMS_DEBUG ...): their
 // subprograms, types, constants and per-session variables, as the compiler and
-// interpreter see them. A package registers itself once per process.
+// interpreter see them. Each engine (each server) has its own set.
 #pragma once
 
 #include "sandbox/plsql/ast.h"
@@ -94,14 +94,24 @@ private:
     std::map<std::string, std::pair<Val, const Type*>> variables_;
 };
 
-// Registers a package for every server of the process (thread-safe; a later
-// registration under the same name replaces the earlier one).
-void registerNativePackage(std::shared_ptr<NativePackage> pkg);
-// The package of that name (upper case, without "SYS."), or nullptr.
-std::shared_ptr<const NativePackage> findNativePackage(const std::string& name);
+// The native packages of one engine, by name. Filled before the engine runs
+// anything (by the server's composition root), read-only afterwards.
+class NativePackages {
+public:
+    // A later package under the same name replaces the earlier one.
+    void add(std::shared_ptr<const NativePackage> pkg) { byName_[pkg->name()] = std::move(pkg); }
+    // The package of that name (upper case, without "SYS."), or nullptr.
+    std::shared_ptr<const NativePackage> find(const std::string& name) const
+    {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second;
+    }
 
-// Register DBMS_OUTPUT and DBMS_UTILITY (called by the engine at start-up; idempotent).
-void registerDbmsOutput();
-void registerDbmsUtility();
+private:
+    std::map<std::string, std::shared_ptr<const NativePackage>> byName_;
+};
+
+std::shared_ptr<NativePackage> makeDbmsOutput();
+std::shared_ptr<NativePackage> makeDbmsUtility();
 
 } // namespace sandbox::plsql

@@ -10,9 +10,14 @@
 namespace sandbox::plsql {
 namespace {
 
-struct Abort {};   // unwinds to the nearest recovery point after an error
+struct Abort {};     // unwinds to the nearest recovery point after an error
+struct TooDeep {};   // unwinds the whole parse: nothing after it is worth reading
 
-constexpr int kMaxNesting = 200;   // deeper nesting is refused, not recursed into
+// Deeper input is refused with PLS-00123, not recursed into: every later pass
+// over the tree (resolver, interpreter, destructors) recurses as deep as the
+// tree is, so these two bounds are what keeps them on the native stack.
+constexpr int kMaxNesting = 200;     // blocks, statements and routines inside each other
+constexpr int kMaxExprDepth = 1000;  // operators and parentheses inside one expression
 
 const char* const kStatementStarts =
     "begin case declare end exception exit for goto if loop mod null pragma raise return select update "
@@ -75,6 +80,7 @@ public:
                 expectEnd();
             }
         } catch (const Abort&) {
+        } catch (const TooDeep&) {
         }
         if (!out_.main && out_.kind != SourceKind::Package && out_.kind != SourceKind::PackageBody) {
             // Keep a routine to hang errors on, so callers never see a null main.
@@ -234,16 +240,39 @@ private:
         return out_.routines.back().get();
     }
 
+    [[noreturn]] void tooDeep()
+    {
+        error(cur(), "PLS-00123: program too large (Diana nodes)", 123);
+        throw TooDeep{};
+    }
     void enter()
     {
-        if (++depth_ > kMaxNesting) {
-            error(cur(), "PLS-00123: program too large (Diana nodes)", 123);
-            throw Abort{};
-        }
+        if (depth_ >= kMaxNesting)
+            tooDeep();
+        ++depth_;
     }
     struct Guard {
         Parser& p;
         ~Guard() { --p.depth_; }
+    };
+    // One level of expression depth: a nested expression, or one more link of
+    // an operator chain (a+b+c is as deep as a+(b+(c))).
+    struct ExprDepth {
+        Parser& p;
+        int taken = 0;
+        explicit ExprDepth(Parser& parser, bool takeOne = true) : p(parser)
+        {
+            if (takeOne)
+                link();
+        }
+        ~ExprDepth() { p.exprDepth_ -= taken; }
+        void link()
+        {
+            if (p.exprDepth_ >= kMaxExprDepth)
+                p.tooDeep();
+            ++p.exprDepth_;
+            ++taken;
+        }
     };
 
     // AUTHID CURRENT_USER | DEFINER, DETERMINISTIC, PIPELINED, RESULT_CACHE, PARALLEL_ENABLE
@@ -434,6 +463,8 @@ private:
 
     void declaration(Block& b)
     {
+        enter();
+        Guard g{*this};
         const Token& t = cur();
         Decl d;
         if (t.isWord("PROCEDURE") || t.isWord("FUNCTION")) {
@@ -1210,15 +1241,16 @@ private:
     // ---- expressions ------------------------------------------------------------------------
     ExprPtr expr()
     {
-        enter();
-        Guard g{*this};
+        ExprDepth d{*this};
         return orExpr();
     }
 
     ExprPtr orExpr()
     {
+        ExprDepth chain{*this, false};
         ExprPtr a = andExpr();
         while (cur().isWord("OR")) {
+            chain.link();
             auto e = std::make_unique<LogicalExpr>(ExprKind::Or);
             e->pos = pos();
             next();
@@ -1231,8 +1263,10 @@ private:
 
     ExprPtr andExpr()
     {
+        ExprDepth chain{*this, false};
         ExprPtr a = notExpr();
         while (cur().isWord("AND")) {
+            chain.link();
             auto e = std::make_unique<LogicalExpr>(ExprKind::And);
             e->pos = pos();
             next();
@@ -1246,8 +1280,7 @@ private:
     ExprPtr notExpr()
     {
         if (cur().isWord("NOT")) {
-            enter();
-            Guard g{*this};
+            ExprDepth d{*this};
             auto e = std::make_unique<NotExpr>();
             e->pos = pos();
             next();
@@ -1259,8 +1292,10 @@ private:
 
     ExprPtr comparison()
     {
+        ExprDepth chain{*this, false};
         ExprPtr a = additive();
         for (;;) {
+            chain.link();
             Pos p = pos();
             const Token& t = cur();
             BinOp op;
@@ -1342,6 +1377,7 @@ private:
 
     ExprPtr additive()
     {
+        ExprDepth chain{*this, false};
         ExprPtr a = multiplicative();
         for (;;) {
             BinOp op;
@@ -1353,6 +1389,7 @@ private:
                 op = BinOp::Concat;
             else
                 return a;
+            chain.link();
             auto e = std::make_unique<BinaryExpr>();
             e->pos = pos();
             next();
@@ -1365,6 +1402,7 @@ private:
 
     ExprPtr multiplicative()
     {
+        ExprDepth chain{*this, false};
         ExprPtr a = unary();
         for (;;) {
             BinOp op;
@@ -1374,6 +1412,7 @@ private:
                 op = BinOp::Div;
             else if (cur().isWord("MOD") && !peek().isOp("(")) {
                 // x MOD y is the MOD function in infix form
+                chain.link();
                 auto e = std::make_unique<NameExpr>();
                 e->pos = pos();
                 next();
@@ -1388,6 +1427,7 @@ private:
                 continue;
             } else
                 return a;
+            chain.link();
             auto e = std::make_unique<BinaryExpr>();
             e->pos = pos();
             next();
@@ -1401,8 +1441,7 @@ private:
     ExprPtr unary()
     {
         if (cur().isOp("-") || cur().isOp("+")) {
-            enter();
-            Guard g{*this};
+            ExprDepth d{*this};
             auto e = std::make_unique<UnaryExpr>();
             e->pos = pos();
             e->op = cur().text[0];
@@ -1412,6 +1451,7 @@ private:
         }
         ExprPtr a = primary();
         if (cur().isOp("**")) {
+            ExprDepth d{*this};
             auto e = std::make_unique<BinaryExpr>();
             e->pos = pos();
             next();
@@ -1431,6 +1471,8 @@ private:
             auto e = std::make_unique<LiteralExpr>();
             e->pos = p;
             auto n = Number::parse(t.text);
+            if (!n)
+                error(t, "PLS-00569: numeric overflow or underflow", 569);
             e->value = n ? Val::number(*n) : Val();
             e->type = builtin::number();
             next();
@@ -1573,6 +1615,7 @@ private:
     std::vector<Token> toks_;
     size_t i_ = 0;
     int depth_ = 0;
+    int exprDepth_ = 0;
     size_t sqlStart_ = 0;
     Routine* curRoutine_ = nullptr;
 };

@@ -3,7 +3,6 @@
 // bind variables, stored functions called from SQL, and the unit cache.
 #include "sandbox/plsql/plsql_engine.h"
 
-#include "sandbox/debug/dbms_debug.h"
 #include "sandbox/plsql/engine_impl.h"
 #include "sandbox/plsql/lexer.h"
 #include "sandbox/plsql/native.h"
@@ -35,11 +34,84 @@ bool isUnitKind(const Token& t)
 
 } // namespace
 
-EngineImpl::EngineImpl()
+EngineImpl::EngineImpl(std::shared_ptr<const NativePackages> natives) : natives_(std::move(natives))
 {
-    registerDbmsOutput();
-    registerDbmsUtility();
-    debug::registerDbmsDebug(&unitLineMap);
+    if (!natives_)
+        natives_ = std::make_shared<NativePackages>();
+}
+
+EngineImpl::~EngineImpl()
+{
+    // No session is left: every unit is garbage, cycles included.
+    std::vector<std::shared_ptr<const Unit>> all;
+    for (auto& [key, e] : cache_)
+        if (e.unit)
+            all.push_back(e.unit);
+    for (const auto& w : retired_)
+        if (auto u = w.lock())
+            all.push_back(u);
+    std::vector<std::shared_ptr<const Unit>> pins;
+    for (const auto& u : all) {
+        std::move(u->pinned.begin(), u->pinned.end(), std::back_inserter(pins));
+        u->pinned.clear();
+    }
+}
+
+void EngineImpl::identify(Dictionary& d, const std::string& owner, const std::string& name, Entry& e)
+{
+    for (const auto& o : d.objectsNamed(owner, name)) {
+        if (o.type == e.type)
+            e.objectId = o.objectId;
+        else if (o.type == "PACKAGE BODY")
+            e.bodyId = o.objectId;
+    }
+}
+
+void EngineImpl::store(const std::string& key, Entry e)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = cache_.find(key);
+    if (it != cache_.end() && it->second.unit && it->second.unit != e.unit)
+        retired_.push_back(it->second.unit);
+    cache_[key] = std::move(e);
+}
+
+void EngineImpl::sweep()
+{
+    std::vector<std::shared_ptr<const Unit>> garbagePins;   // released after the lock
+    std::lock_guard<std::mutex> lock(mutex_);
+    retired_.erase(std::remove_if(retired_.begin(), retired_.end(), [](const auto& w) { return w.expired(); }),
+                   retired_.end());
+    // Trial deletion: a retired unit whose every reference is a pin from
+    // another such unit is unreachable. Whatever is referenced from outside
+    // the set (a running call, a package instance, a unit still cached)
+    // leaves it, with what it pins, until nothing more changes.
+    std::vector<std::shared_ptr<const Unit>> set;
+    for (const auto& w : retired_)
+        if (auto u = w.lock())
+            set.push_back(std::move(u));
+    for (bool changed = true; changed;) {
+        changed = false;
+        std::map<const Unit*, long> internal;
+        for (const auto& u : set)
+            for (const auto& p : u->pinned)
+                ++internal[p.get()];
+        for (auto it = set.begin(); it != set.end();) {
+            long outside = (*it).use_count() - 1 - internal[it->get()];
+            if (outside > 0) {
+                it = set.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const auto& u : set) {
+        std::move(u->pinned.begin(), u->pinned.end(), std::back_inserter(garbagePins));
+        u->pinned.clear();
+    }
+    set.clear();
+    // garbagePins goes after the lock (declared first, destroyed last).
 }
 
 bool EngineImpl::handles(std::string_view statement) const
@@ -185,7 +257,11 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
     try {
         if (x.trap)
             x.debugEvent(DebugEvent::Start);
-        runBlock(x, *u.main->body);
+        try {
+            runBlock(x, *u.main->body);
+        } catch (const OraError& e) {
+            x.throwRaised(toRaised(e));   // the block's own declarations
+        }
         if (x.trap) {
             top.line = u.main->body->endLine;
             x.debugEvent(DebugEvent::End);
@@ -195,12 +271,6 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
         if (x.trap)
             x.debugEvent(DebugEvent::End, &e.err);
         throw OraError(e.err.code, e.err.fullText());
-    } catch (const OraError& e) {
-        RaisedError err = toRaised(e);
-        err.backtrace.push_back("ORA-06512: at line " + std::to_string(top.line));
-        if (x.trap)
-            x.debugEvent(DebugEvent::End, &err);
-        throw OraError(err.code, err.fullText());
     } catch (const Cancelled&) {
         x.trap = false;
         throw OraError::make(1013, "user requested cancel of current operation");
@@ -261,7 +331,7 @@ SqlFunction EngineImpl::resolveFunction(SessionServices& s, const std::string& n
         parts.erase(parts.begin());
     // Native package functions: DBMS_DEBUG.SET_TIMEOUT ...
     if (parts.size() == 2) {
-        if (auto np = findNativePackage(parts[0])) {
+        if (auto np = natives_->find(parts[0])) {
             auto rs = np->routines(parts[1]);
             std::vector<const NativeRoutine*> fns;
             for (auto* r : rs)
@@ -422,13 +492,10 @@ EngineImpl::Entry EngineImpl::compileStored(SessionServices& s, const std::strin
     SessionCompileEnv env(*this, s, binds);
     Entry e;
     e.type = type;
-    e.spec = spec;
     CompileResult cr;
     if (type == "PACKAGE") {
         std::string bodyText = body ? joinSource(*body) : std::string();
         cr = compilePackage(env, joinSource(spec), body ? &bodyText : nullptr, owner);
-        if (body)
-            e.body = *body;
         cr.unit->bodyOk = body && cr.bodyErrors.empty() && cr.errors.empty();
     } else {
         cr = compileRoutineUnit(env, joinSource(spec), owner);
@@ -445,6 +512,21 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
                                        const std::vector<BindVar>* binds)
 {
     CompileEnv::Found f;
+    std::string key = owner + "." + name;
+    uint64_t generation = s.ddlGeneration();
+    {
+        // No DDL since the entry was checked: it is still the unit (no SQL at all).
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = cache_.find(key);
+        if (it != cache_.end() && it->second.valid && it->second.generation == generation) {
+            f.owner = owner;
+            f.name = name;
+            f.type = it->second.type;
+            f.status = CompileEnv::Status::Ok;
+            f.unit = it->second.unit;
+            return f;
+        }
+    }
     Dictionary& d = s.dictionary();
     std::string type;
     std::optional<ObjectInfo> body;
@@ -462,22 +544,33 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
     f.owner = owner;
     f.name = name;
     f.type = type;
-    auto spec = d.sourceLines(owner, name, type);
-    std::vector<std::string> bodyLines;
-    if (body)
-        bodyLines = d.sourceLines(owner, name, "PACKAGE BODY");
-    std::string key = owner + "." + name;
+    int64_t bodyId = body ? body->objectId : 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(key);
         // An invalid unit is compiled again on every use: what it depends on may have been fixed.
-        if (it != cache_.end() && it->second.valid && obj->valid && it->second.type == type &&
-            it->second.spec == spec && it->second.body == bodyLines) {
-            f.status = it->second.valid ? CompileEnv::Status::Ok : CompileEnv::Status::Invalid;
+        if (it != cache_.end() && it->second.valid && it->second.type == type &&
+            it->second.objectId == obj->objectId && it->second.bodyId == bodyId) {
+            f.status = CompileEnv::Status::Ok;
             f.unit = it->second.unit;
-            return f;
+            if (obj->valid)
+                it->second.generation = generation;
         }
     }
+    if (f.unit) {
+        // Valid here but INVALID in the dictionary: the record of its last
+        // recompile went with a transaction that rolled back. Record it again.
+        if (!obj->valid && d.recordRecompile(owner, name, type, {})) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (auto it = cache_.find(key); it != cache_.end() && it->second.unit == f.unit)
+                it->second.generation = generation;
+        }
+        return f;
+    }
+    auto spec = d.sourceLines(owner, name, type);
+    std::vector<std::string> bodyLines;
+    if (body)
+        bodyLines = d.sourceLines(owner, name, "PACKAGE BODY");
     // Units that call each other: a unit already being compiled on this thread
     // is used as it stands (its routines get their bodies when that compile
     // finishes) instead of being compiled again without end.
@@ -496,14 +589,20 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
     std::vector<CompileError> errors, bodyErrors;
     Entry e = compileStored(s, owner, name, type, spec, body ? &bodyLines : nullptr, errors, bodyErrors, binds);
     // A unit checked again after a dependency changed records its new state.
+    bool recorded = true;
     if (obj->valid != e.valid || !obj->valid)
-        d.setCompileResult(owner, name, type, errorRows(errors));
+        recorded = d.recordRecompile(owner, name, type, errorRows(errors)) && recorded;
     if (body && e.valid && (body->valid != bodyErrors.empty()))
-        d.setCompileResult(owner, name, "PACKAGE BODY", errorRows(bodyErrors));
+        recorded = d.recordRecompile(owner, name, "PACKAGE BODY", errorRows(bodyErrors)) && recorded;
     f.status = e.valid ? CompileEnv::Status::Ok : CompileEnv::Status::Invalid;
     f.unit = e.unit;
-    std::lock_guard<std::mutex> lock(mutex_);
-    cache_[key] = std::move(e);
+    e.objectId = obj->objectId;
+    e.bodyId = bodyId;
+    // DDL while it compiled is caught at the next use, and so is a record
+    // that may yet roll back with the session's transaction.
+    e.generation = recorded ? generation : 0;
+    store(key, std::move(e));
+    sweep();
     return f;
 }
 
@@ -513,7 +612,11 @@ void EngineImpl::invalidate(SessionServices& s, const std::string& owner, const 
     std::vector<std::string> dependents;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        cache_.erase(key);
+        if (auto it = cache_.find(key); it != cache_.end()) {
+            if (it->second.unit)
+                retired_.push_back(it->second.unit);
+            cache_.erase(it);
+        }
         // Cached units that call the changed one, directly or not.
         bool changed = true;
         std::vector<std::string> gone{key};
@@ -527,6 +630,8 @@ void EngineImpl::invalidate(SessionServices& s, const std::string& owner, const 
                 if (hit) {
                     gone.push_back(it->first);
                     dependents.push_back(it->first);
+                    if (it->second.unit)
+                        retired_.push_back(it->second.unit);
                     it = cache_.erase(it);
                     changed = true;
                 } else {
@@ -535,6 +640,7 @@ void EngineImpl::invalidate(SessionServices& s, const std::string& owner, const 
             }
         }
     }
+    sweep();
     Dictionary& d = s.dictionary();
     for (const auto& dep : dependents) {
         auto dot = dep.find('.');
@@ -571,6 +677,9 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
                                source.back() == '\n' || source.back() == '/'))
         source.pop_back();
     std::vector<std::string> lines = splitSource(source);
+    // Cached callers of the old version leave first, so that the compile
+    // below binds them (when it compiles them again) to the new one.
+    invalidate(s, owner, h.name);
 
     std::vector<CompileError> errors, bodyErrors;
     Entry e;
@@ -616,10 +725,14 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
     // The session's state of a replaced package is discarded.
     plsqlSession(s).packages.erase(owner + "." + h.name);
     if (errors.empty() && e.unit && (h.kind != "PACKAGE BODY" || e.valid)) {
-        std::lock_guard<std::mutex> lock(mutex_);
         e.valid = true;
-        cache_[owner + "." + h.name] = std::move(e);
+        identify(d, owner, h.name, e);
+        store(owner + "." + h.name, std::move(e));
+    } else if (e.unit) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        retired_.push_back(e.unit);   // compiled with errors: may pin itself all the same
     }
+    sweep();
     ExecResult r;
     if (!errors.empty()) {
         r.warningCode = 24344;
@@ -696,6 +809,7 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     if (hasBody)
         bodyLines = d.sourceLines(u.owner, u.name, "PACKAGE BODY");
     std::vector<CompileError> errors, bodyErrors;
+    invalidate(s, u.owner, u.name);   // as for CREATE: callers bind to the new version
     Entry e = compileStored(s, u.owner, u.name, kind, spec, hasBody ? &bodyLines : nullptr, errors, bodyErrors, nullptr);
     if (u.kind != "PACKAGE BODY")
         d.setCompileResult(u.owner, u.name, kind, errorRows(errors));
@@ -705,9 +819,13 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     plsqlSession(s).packages.erase(u.owner + "." + u.name);
     bool failed = u.kind == "PACKAGE BODY" ? !(errors.empty() && bodyErrors.empty()) : !errors.empty();
     if (e.valid) {
+        identify(d, u.owner, u.name, e);
+        store(u.owner + "." + u.name, std::move(e));
+    } else if (e.unit) {
         std::lock_guard<std::mutex> lock(mutex_);
-        cache_[u.owner + "." + u.name] = std::move(e);
+        retired_.push_back(e.unit);
     }
+    sweep();
     ExecResult r;
     if (failed) {
         r.warningCode = 24344;
@@ -751,6 +869,9 @@ LineMap unitLineMap(SessionServices& s, const std::string& owner, const std::str
     return static_cast<EngineImpl*>(st.engine)->lineMap(s, owner, name, type);
 }
 
-std::shared_ptr<PlsqlEngine> makePlsqlEngine() { return std::make_shared<EngineImpl>(); }
+std::shared_ptr<PlsqlEngine> makePlsqlEngine(std::shared_ptr<const NativePackages> natives)
+{
+    return std::make_shared<EngineImpl>(std::move(natives));
+}
 
 } // namespace sandbox::plsql

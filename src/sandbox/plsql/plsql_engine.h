@@ -10,7 +10,11 @@
 
 namespace sandbox::plsql {
 
-std::shared_ptr<PlsqlEngine> makePlsqlEngine();
+class NativePackages;
+
+// An engine for one server, offering the native packages given (the
+// server's composition root builds them: DBMS_OUTPUT, DBMS_DEBUG ...).
+std::shared_ptr<PlsqlEngine> makePlsqlEngine(std::shared_ptr<const NativePackages> natives);
 
 // The executable lines of a stored unit ("PROCEDURE", "FUNCTION", "PACKAGE",
 // "PACKAGE BODY"; empty type = whichever exists), compiling it if needed.

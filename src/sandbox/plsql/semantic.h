@@ -17,6 +17,8 @@
 
 namespace sandbox::plsql {
 
+class NativePackage;
+
 // How the compiler reaches the rest of the server.
 class CompileEnv {
 public:
@@ -35,6 +37,8 @@ public:
     virtual std::vector<Column> describe(const std::string& sql, const std::vector<std::string>& plsqlNames) = 0;
     virtual std::string schema() = 0;
     virtual bool userExists(const std::string& user) = 0;
+    // A package written in C++ (DBMS_OUTPUT ...), by name; nullptr when none.
+    virtual std::shared_ptr<const NativePackage> nativePackage(const std::string&) { return nullptr; }
     // A stored procedure or function is about to be resolved: units it calls
     // that call it back (mutual recursion) bind to this object.
     virtual void started(const std::shared_ptr<const Unit>&) {}

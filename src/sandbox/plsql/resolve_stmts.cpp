@@ -1,0 +1,398 @@
+// resolve_stmts.cpp - blocks, handlers and statements, cursors, and the
+// PL/SQL names inside embedded SQL.
+#include "sandbox/plsql/resolver.h"
+
+namespace sandbox::plsql {
+
+void Resolver::block(Block& b)
+{
+    Scope s;
+    s.parent = scope_;
+    scope_ = &s;
+    b.parent = block_;
+    const Block* saved = block_;
+    block_ = &b;
+    for (auto& d : b.decls)
+        declaration(d, &b);
+    for (auto& d : b.decls)
+        if (d.k == Decl::K::Routine && !d.routine->body && !d.routine->definition)
+            record({d.routine->pos, "PLS-00328: A subprogram body must be defined for the forward declaration of " +
+                                        d.routine->name + ".",
+                    328},
+                   "");
+    statements(b.body);
+    handlers(b);
+    block_ = saved;
+    scope_ = s.parent;
+}
+
+void Resolver::handlers(Block& b)
+{
+    for (auto& h : b.handlers) {
+        for (auto& n : h.names) {
+            try {
+                resolveExceptionName(*n, h.exceptions, h.codes);
+            } catch (const SemErr& e) {
+                record(e, "");
+            }
+        }
+        ++inHandler_;
+        statements(h.body);
+        --inHandler_;
+    }
+}
+
+void Resolver::resolveExceptionName(NameExpr& n, std::vector<const ExceptionDecl*>& decls, std::vector<int>& codes)
+{
+    std::string name = n.dotted();
+    if (n.parts.size() == 1) {
+        if (Symbol* s = lookup(name)) {
+            if (s->k != Symbol::K::Exception)
+                fail(n.pos, "PLS-00201: identifier '" + name + "' must be declared", 201);
+            decls.push_back(s->exception);
+            return;
+        }
+        if (int c = predefinedException(name)) {
+            codes.push_back(c);
+            return;
+        }
+    } else if (n.parts.size() == 2) {
+        if (n.parts[0].name == "STANDARD") {
+            if (int c = predefinedException(n.parts[1].name)) {
+                codes.push_back(c);
+                return;
+            }
+        }
+        if (const Symbol* m = packageMember(n.parts[0].name, n.parts[1].name, n.pos);
+            m && m->k == Symbol::K::Exception) {
+            decls.push_back(m->exception);
+            return;
+        }
+    }
+    fail(n.pos, "PLS-00201: identifier '" + name + "' must be declared", 201);
+}
+
+void Resolver::statements(std::vector<StmtPtr>& list)
+{
+    for (auto& s : list) {
+        line(s->pos.line);
+        try {
+            statement(s);
+            if (StmtPtr fused = fuseAssignment(s))
+                s = std::move(fused);
+        } catch (const SemErr& e) {
+            if (e.number == 0)
+                errors->push_back({e.pos.line, e.pos.col, e.text, 0});
+            else
+                record(e, "PL/SQL: Statement ignored", s->pos);
+        }
+    }
+}
+
+void Resolver::statement(StmtPtr& sp)
+{
+    Stmt* s = sp.get();
+    if (auto* a = dynamic_cast<AssignStmt*>(s)) {
+        target(a->target);
+        expr(a->value);
+        checkAssignable(a->target->type, a->value.get());
+    } else if (auto* c = dynamic_cast<CallStmt*>(s)) {
+        auto* n = dynamic_cast<NameExpr*>(c->call.get());
+        c->call = resolveName(*n, Want::Procedure);
+    } else if (auto* i = dynamic_cast<IfStmt*>(s)) {
+        for (auto& [cond, body] : i->branches) {
+            line(cond->pos.line);
+            condition(cond);
+            statements(body);
+        }
+        statements(i->otherwise);
+    } else if (auto* cs = dynamic_cast<CaseStmt*>(s)) {
+        if (cs->selector)
+            expr(cs->selector);
+        for (auto& [w, body] : cs->whens) {
+            if (cs->selector)
+                expr(w);
+            else
+                condition(w);
+            statements(body);
+        }
+        statements(cs->otherwise);
+    } else if (auto* l = dynamic_cast<LoopStmt*>(s)) {
+        loop(*l);
+    } else if (auto* e = dynamic_cast<ExitStmt*>(s)) {
+        if (loops_.empty())
+            fail(s->pos, e->isContinue ? "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop"
+                                       : "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop",
+                 376);
+        if (!e->label.empty() && std::find(loops_.begin(), loops_.end(), e->label) == loops_.end())
+            fail(s->pos, "PLS-00373: EXIT label '" + e->label + "' must label a LOOP statement", 373);
+        if (e->when)
+            condition(e->when);
+    } else if (auto* r = dynamic_cast<ReturnStmt*>(s)) {
+        bool inFunction = routine_ && routine_->isFunction;
+        if (r->value && !inFunction)
+            fail(s->pos, "PLS-00372: In a procedure, RETURN statement cannot contain an expression", 372);
+        if (!r->value && inFunction)
+            fail(s->pos, "PLS-00503: RETURN <value> statement required for this return from function", 503);
+        if (r->value) {
+            expr(r->value);
+            r->returnType = routine_->returnType;
+            checkAssignable(r->returnType, r->value.get());
+        }
+    } else if (auto* rs = dynamic_cast<RaiseStmt*>(s)) {
+        if (!rs->name) {
+            if (!inHandler_)
+                fail(s->pos, "PLS-00367: a RAISE statement with no exception name must be inside an exception handler",
+                     367);
+        } else {
+            std::vector<const ExceptionDecl*> d;
+            std::vector<int> c;
+            resolveExceptionName(*rs->name, d, c);
+            if (!d.empty())
+                rs->exception = d[0];
+            else
+                rs->predefinedCode = c[0];
+        }
+    } else if (auto* b = dynamic_cast<BlockStmt*>(s)) {
+        block(*b->block);
+    } else if (auto* q = dynamic_cast<SqlStmt*>(s)) {
+        for (auto& t : q->into)
+            target(t);
+        for (auto& t : q->returning)
+            target(t);
+        sqlNames(*q->sql);
+    } else if (auto* o = dynamic_cast<OpenStmt*>(s)) {
+        open(*o);
+    } else if (auto* f = dynamic_cast<FetchStmt*>(s)) {
+        f->cursor = cursorExpr(*f->cursorName);
+        for (auto& t : f->into)
+            target(t);
+        if (f->limit)
+            expr(f->limit);
+    } else if (auto* c2 = dynamic_cast<CloseStmt*>(s)) {
+        c2->cursor = cursorExpr(*c2->cursorName);
+    } else if (auto* ei = dynamic_cast<ExecImmediateStmt*>(s)) {
+        expr(ei->text);
+        for (auto& t : ei->into)
+            target(t);
+        for (auto& u : ei->usingArgs) {
+            if (u.mode == 0)
+                expr(u.value);
+            else
+                target(u.value);
+        }
+    }
+}
+
+void Resolver::loop(LoopStmt& l)
+{
+    loops_.push_back(l.label.empty() ? std::string("\x01") : l.label);
+    struct PopLoop {
+        std::vector<std::string>& v;
+        ~PopLoop() { v.pop_back(); }
+    } popLoop{loops_};
+    Scope s;
+    s.parent = scope_;
+    switch (l.loopKind) {
+    case LoopKind::Basic: break;
+    case LoopKind::While: condition(l.cond); break;
+    case LoopKind::ForRange: {
+        expr(l.lo);
+        expr(l.hi);
+        checkNumeric(l.lo.get());
+        checkNumeric(l.hi.get());
+        scope_ = &s;
+        l.indexSlot = newSlot();
+        Symbol sym;
+        sym.k = Symbol::K::Var;
+        sym.slot = l.indexSlot;
+        sym.level = level_;
+        sym.type = builtin::plsInteger();
+        sym.readOnly = true;
+        declare(l.indexName, sym, l.indexPos);
+        break;
+    }
+    case LoopKind::ForCursor: {
+        if (l.inlineQuery) {
+            sqlNames(*l.inlineQuery);
+            l.rowType = describeQuery(*l.inlineQuery);
+        } else {
+            auto& n = *l.cursorName;
+            Symbol* cs = lookup(n.parts[0].name);
+            if (!cs || cs->k != Symbol::K::Cursor || n.parts.size() != 1)
+                fail(n.pos, "PLS-00201: identifier '" + n.dotted() + "' must be declared", 201);
+            l.cursor = cursorTarget(*cs);
+            bindCursorArgs(*cs->cursor, n.parts[0], l.cursorArgs, n.pos);
+            l.rowType = cs->cursor->rowType;
+        }
+        scope_ = &s;
+        l.indexSlot = newSlot();
+        Symbol sym;
+        sym.k = Symbol::K::Var;
+        sym.slot = l.indexSlot;
+        sym.level = level_;
+        sym.type = l.rowType;
+        sym.readOnly = true;
+        declare(l.indexName, sym, l.indexPos);
+        break;
+    }
+    }
+    // The debugger reads loop indexes and records by name like variables.
+    if (l.indexSlot >= 0 && block_)
+        const_cast<Block*>(block_)->symbols.push_back(
+            {l.indexName, l.indexSlot, l.loopKind == LoopKind::ForRange ? builtin::plsInteger() : l.rowType});
+    statements(l.body);
+    scope_ = s.parent;
+}
+
+CursorTarget Resolver::cursorTarget(const Symbol& s)
+{
+    CursorTarget t;
+    t.decl = s.cursor;
+    if (s.pkgUnit && s.pkgUnit != &unit_)
+        t.pkg = s.pkgUnit;
+    else
+        t.levels = level_ - s.level;
+    return t;
+}
+
+void Resolver::bindCursorArgs(const CursorDecl& c, NamePart& part, std::vector<ExprPtr>& out, Pos p)
+{
+    out.clear();
+    out.resize(c.params.size());
+    size_t pos = 0;
+    for (auto& a : part.args) {
+        size_t idx = pos;
+        if (!a.name.empty()) {
+            idx = c.params.size();
+            for (size_t i = 0; i < c.params.size(); ++i)
+                if (c.params[i].name == a.name)
+                    idx = i;
+        } else {
+            ++pos;
+        }
+        if (idx >= c.params.size() || out[idx])
+            fail(p, "PLS-00306: wrong number or types of arguments in call to '" + c.name + "'", 306);
+        expr(a.value);
+        out[idx] = std::move(a.value);
+    }
+    for (size_t i = 0; i < c.params.size(); ++i)
+        if (!out[i] && !c.params[i].def)
+            fail(p, "PLS-00306: wrong number or types of arguments in call to '" + c.name + "'", 306);
+}
+
+void Resolver::open(OpenStmt& o)
+{
+    auto& n = *o.cursorName;
+    Symbol* s = n.parts.size() == 1 ? lookup(n.parts[0].name) : nullptr;
+    if (s && s->k == Symbol::K::Cursor) {
+        if (o.forQuery || o.forDynamic)
+            fail(n.pos, "PLS-00382: expression is of wrong type", 382);
+        o.declared = cursorTarget(*s);
+        bindCursorArgs(*s->cursor, n.parts[0], o.args, n.pos);
+        return;
+    }
+    ExprPtr e = std::move(o.cursorName);
+    target(e);
+    if (!e->type || e->type->kind != TypeKind::RefCursor)
+        fail(n.pos, "PLS-00382: expression is of wrong type", 382);
+    o.cursor = std::move(e);
+    if (o.forQuery)
+        sqlNames(*o.forQuery);
+    if (o.forDynamic)
+        expr(o.forDynamic);
+    for (auto& u : o.usingArgs)
+        expr(u);
+    if (!o.forQuery && !o.forDynamic)
+        fail(n.pos, "PLS-00382: expression is of wrong type", 382);
+}
+
+ExprPtr Resolver::cursorExpr(NameExpr& n)
+{
+    Symbol* s = n.parts.size() == 1 ? lookup(n.parts[0].name) : nullptr;
+    if (s && s->k == Symbol::K::Cursor)
+        return varRef(*s, n.pos);
+    ExprPtr e = resolveName(n, Want::Value);
+    if (!e->type || e->type->kind != TypeKind::RefCursor)
+        fail(n.pos, "PLS-00456: item '" + n.dotted() + "' is not a cursor", 456);
+    return e;
+}
+
+void Resolver::sqlNames(SqlText& q)
+{
+    std::vector<std::pair<std::string, ExprPtr>> kept;
+    for (auto& [name, e] : q.names) {
+        auto* n = dynamic_cast<NameExpr*>(e.get());
+        if (!n)
+            continue;
+        if (!isValueName(*n))
+            continue;
+        try {
+            ExprPtr r = resolveName(*n, Want::Value);
+            kept.emplace_back(name, std::move(r));
+        } catch (const SemErr&) {
+        }
+    }
+    q.names = std::move(kept);
+    for (const auto& b : q.binds)
+        q.bindIndex.push_back(bindIndex(b));
+    std::vector<SqlText::Element> elements;
+    for (auto& el : q.elements) {
+        auto* n = dynamic_cast<NameExpr*>(el.expr.get());
+        Symbol* s = n ? lookup(n->parts[0].name) : nullptr;
+        if (!s || s->k != Symbol::K::Var || !s->type || !s->type->isCollection())
+            continue;
+        try {
+            el.expr = resolveName(*n, Want::Value);
+        } catch (const SemErr&) {
+            continue;
+        }
+        size_t at = q.text.find(el.text);
+        if (at == std::string::npos)
+            continue;
+        el.bind = "PLSQL_B" + std::to_string(++elementBinds_);
+        q.text.replace(at, el.text.size(), ":" + el.bind);
+        elements.push_back(std::move(el));
+    }
+    q.elements = std::move(elements);
+}
+
+bool Resolver::isValueName(const NameExpr& n)
+{
+    Symbol* s = lookup(n.parts[0].name);
+    if (!s || s->k == Symbol::K::Routines) {
+        if (Symbol* q = qualified(n))
+            return q->k == Symbol::K::Var;
+    }
+    if (s)
+        return s->k == Symbol::K::Var || s->k == Symbol::K::Cursor;
+    if (n.parts.size() >= 2) {
+        if (auto np = env_.nativePackage(n.parts[0].name))
+            return np->variable(n.parts[1].name) || np->constant(n.parts[1].name);
+        try {
+            const Symbol* m = packageMember(n.parts[0].name, n.parts[1].name, n.pos);
+            return m && m->k == Symbol::K::Var;
+        } catch (const SemErr&) {
+            return false;
+        }
+    }
+    return false;
+}
+
+int Resolver::bindIndex(const std::string& name)
+{
+    std::string u = upper(name);
+    for (size_t i = 0; i < bindNames.size(); ++i)
+        if (upper(bindNames[i]) == u)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Resolver::upper(std::string s)
+{
+    for (auto& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace sandbox::plsql
