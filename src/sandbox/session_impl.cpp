@@ -3,6 +3,7 @@
 // transactions and DDL with its dictionary rows.
 #include "sandbox/session_impl.h"
 
+#include "sandbox/dict/passwords.h"
 #include "sandbox/dict/sqlite_dictionary.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/errors.h"
@@ -433,7 +434,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                 throw OraError::make(1920, "user name '" + tr.name + "' conflicts with another user or role name");
             sql::Stmt s(db_, "INSERT INTO \"SYS.USER$\" (NAME, PASSWORD, USER_ID, CREATED) "
                              "SELECT ?1, ?2, COALESCE(MAX(USER_ID), 100) + 1, ?3 FROM \"SYS.USER$\"");
-            s.bind(1, tr.name).bind(2, tr.password).bind(3, sql::storedDate(DateTime::now())).run();
+            s.bind(1, tr.name).bind(2, dict::hashPassword(tr.password)).bind(3, sql::storedDate(DateTime::now())).run();
             break;
         }
         case StatementKind::DropTable:

@@ -12,6 +12,15 @@ int namespaceOf(const std::string& t)
     return 1;
 }
 
+std::string formatMismatch(const std::string& path, int found)
+{
+    return "database file version " + std::to_string(found) + " not compatible with ORACLE version " +
+           std::to_string(kFormatVersion) + "\n" + path +
+           (found < kFormatVersion ? ": written by an older sandbox; open it with that version to export its data, "
+                                     "or start a new file"
+                                   : ": written by a newer sandbox");
+}
+
 const std::string& bootstrapSql()
 {
     static const std::string sql = R"SQL(

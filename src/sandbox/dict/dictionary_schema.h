@@ -10,6 +10,14 @@ namespace sandbox::dict {
 // PROPS$, DUAL) and the ALL_/USER_ views with Oracle's columns.
 const std::string& bootstrapSql();
 
+// The layout of a sandbox database file, kept in SQLite's user_version.
+// 1: users' passwords are salted hashes (before: plain text, no version).
+// A file of another version is refused, never converted behind the user's back.
+constexpr int kFormatVersion = 1;
+
+// The error for opening a file written in another layout (ORA-01130).
+std::string formatMismatch(const std::string& path, int found);
+
 // NAMESPACE of ALL_OBJECTS for an object type.
 int namespaceOf(const std::string& objectType);
 
