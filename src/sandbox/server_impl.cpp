@@ -96,6 +96,8 @@ sqlite3* ServerImpl::openConnection(const std::string& path, sql::FunctionHost* 
         // Oracle's LIKE is case-sensitive.
         execOrThrow(db, "PRAGMA case_sensitive_like = ON");
         execOrThrow(db, "PRAGMA trusted_schema = ON");
+        // A self-referencing ON DELETE CASCADE deletes through its own trigger.
+        execOrThrow(db, "PRAGMA recursive_triggers = ON");
     } catch (...) {
         sqlite3_close_v2(db);
         throw;

@@ -3,6 +3,7 @@
 // transactions and DDL with its dictionary rows.
 #include "sandbox/session_impl.h"
 
+#include "sandbox/dict/constraints.h"
 #include "sandbox/dict/passwords.h"
 #include "sandbox/dict/sqlite_dictionary.h"
 #include "sandbox/ora_error.h"
@@ -117,6 +118,7 @@ void SessionImpl::raise(int rc, const std::string& message, StatementKind kind) 
 {
     if (cancel_.load() && ((rc & 0xff) == SQLITE_INTERRUPT || (rc & 0xff) == SQLITE_BUSY))
         throw OraError::make(1013, "user requested cancel of current operation");
+    if (auto named = dict::constraintError(db_, message)) throw *named;
     throw sql::oraErrorFor(rc, message, kind);
 }
 
@@ -418,6 +420,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             }
             if (tr.asQuery) createTableAs(tr);
             else runAll();
+            if (tr.kind == StatementKind::CreateTable) dict::recordConstraints(db_, tr.owner, tr.name, tr.constraints);
             break;
         }
         case StatementKind::CreateSequence: {
@@ -455,6 +458,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                     if (auto io = d.findObject(n.substr(0, dot), n.substr(dot + 1), "INDEX")) d.removeObject(io->objectId);
                 }
             }
+            if (tr.kind == StatementKind::DropTable) dict::dropTableConstraints(db_, tr.owner, tr.name, tr.cascade);
             runAll();
             d.removeObject(o->objectId);
             break;
@@ -470,7 +474,10 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             for (auto& [id, name, type] : objs) {
                 std::string st = quoted(sql::storageName(tr.name, name));
                 if (type == "VIEW") execPlain(("DROP VIEW IF EXISTS " + st).c_str());
-                else if (type == "TABLE") execPlain(("DROP TABLE IF EXISTS " + st).c_str());
+                else if (type == "TABLE") {
+                    dict::dropTableConstraints(db_, tr.name, name, true);
+                    execPlain(("DROP TABLE IF EXISTS " + st).c_str());
+                }
                 d.removeObject(id);
             }
             sql::Stmt u(db_, "DELETE FROM \"SYS.USER$\" WHERE NAME = ?1");
@@ -482,6 +489,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             std::optional<ObjectInfo> o = d.findObject(tr.owner, tr.name, "TABLE");
             if (!o) throw missing();
             if (tr.kind == StatementKind::Truncate) {
+                dict::checkTruncate(db_, tr.owner, tr.name);
                 runAll();
                 d.touchObject(o->objectId);
                 break;
@@ -491,6 +499,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                     throw OraError::make(955, "name is already used by an existing object");
                 sql::Stmt r(db_, "UPDATE \"SYS.OBJ$\" SET OBJECT_NAME = ?2 WHERE OBJECT_ID = ?1");
                 r.bind(1, o->objectId).bind(2, tr.newName).run();
+                dict::renameTableConstraints(db_, tr.owner, tr.name, tr.newName);
             }
             // The column triggers name the columns: drop them, change the
             // table, and make them again for the columns it has now.

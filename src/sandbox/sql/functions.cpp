@@ -543,6 +543,15 @@ Value fnCurrval(FunctionHost* h, const Args& a)
     return Value::integer(h->currval(text(a[0]), text(a[1])));
 }
 
+// ORA_TOO_LARGE(column, actual, maximum): a column check's ORA-12899, which
+// reports the sizes.
+Value fnTooLarge(FunctionHost*, const Args& a)
+{
+    need(a, 3, 3);
+    throw OraError::make(12899, "value too large for column " + text(a[0]) + " (actual: " + a[1].toText() +
+                                    ", maximum: " + a[2].toText() + ")");
+}
+
 struct Entry {
     const char* name;
     Impl impl;
@@ -563,7 +572,7 @@ const Entry kFunctions[] = {
     {"ORA_ADD_MONTHS", fnAddMonths, true}, {"ORA_LAST_DAY", fnLastDay, true},
     {"ORA_MONTHS_BETWEEN", fnMonthsBetween, true}, {"ORA_EXTRACT", fnExtract, true}, {"ORA_CHR", fnChr, true},
     {"ORA_ASCII", fnAscii, true}, {"ORA_AS_DATE_OF", fnAsDateOf, true}, {"ORA_SYSDATE", fnSysdate, false}, {"ORA_USER", fnUser, false},
-    {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false},
+    {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false}, {"ORA_TOO_LARGE", fnTooLarge, false},
 };
 
 struct Bound {

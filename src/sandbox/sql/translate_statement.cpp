@@ -412,7 +412,8 @@ std::string Translator::columnType(Nodes d, size_t& i)
                 else if (a.tok.op(",")) args += ",";
                 else if (a.tok.op("*")) args += "38";
                 else if (a.tok.op("-")) args += "-";
-                else if (!a.tok.word("BYTE") && !a.tok.word("CHAR")) fail(902, "invalid datatype");
+                else if (a.tok.word("BYTE")) args += " BYTE";
+                else if (!a.tok.word("CHAR")) fail(902, "invalid datatype");
             }
             type += "(" + args + ")";
             ++i;
@@ -430,6 +431,7 @@ std::string Translator::columnDef(Nodes d, std::string* typeOut)
     size_t i = 1;
     std::string type = columnType(d, i);
     if (typeOut) *typeOut = type;
+    if (size_t c = type.find(" BYTE)"); c != std::string::npos) type.erase(c, 5);   // SQLite takes numbers only
     out += " " + type;
     return out + constraints(d, i);
 }
@@ -481,40 +483,6 @@ std::string Translator::constraints(Nodes d, size_t i)
     return out;
 }
 
-void Translator::createTable(Nodes n, size_t i, const std::string& table)
-{
-    out_.kind = StatementKind::CreateTable;
-    out_.objectType = "TABLE";
-    if (at(n, i).tok.word("AS")) {
-        // The session creates the table with the query's column types, then
-        // fills it (SQLite's own CREATE TABLE AS would lose DATE and the like).
-        out_.sql.push_back(query(n.subspan(i + 1)));
-        out_.asQuery = true;
-        return;
-    }
-    if (!at(n, i).group() || n[i].kids.empty()) fail(906, "missing left parenthesis");
-    std::string body;
-    std::vector<ColumnRule> rules;
-    for (Nodes d : splitCommas(Nodes(n[i].kids))) {
-        if (d.empty()) fail(904, "invalid identifier");
-        if (!body.empty()) body += ", ";
-        const Node& f = d[0];
-        if (f.tok.word("CONSTRAINT") || f.tok.word("PRIMARY") || f.tok.word("FOREIGN") || f.tok.word("UNIQUE") ||
-            f.tok.word("CHECK")) {
-            body += constraints(d, 0).substr(1);
-        } else {
-            std::string type;
-            body += columnDef(d, &type);
-            rules.push_back(ColumnRule{d[0].tok.text, type});
-        }
-    }
-    ++i;
-    // Physical attributes (TABLESPACE, STORAGE, ON COMMIT ...) do not apply.
-    if (at(n, i).tok.word("AS")) fail(933, "SQL command not properly ended");
-    out_.sql.push_back("CREATE TABLE " + table + " (" + body + ")");
-    columnTriggers(table, rules);
-}
-
 void Translator::columnTriggers(const std::string& table, const std::vector<ColumnRule>& rules)
 {
     // SQLite keeps whatever it is given; Oracle checks and converts what is
@@ -553,9 +521,17 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
         bool text = base == "VARCHAR2" || base == "VARCHAR" || base == "NVARCHAR2" || base == "CHAR" || base == "NCHAR";
         bool number = base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL" || base == "INTEGER" ||
                       base == "INT" || base == "SMALLINT";
-        if (text && p > 0)
-            check("length(" + col + ") > " + std::to_string(p),
-                  "ORA-12899: value too large for column " + qualified + "." + quoteIdent(r.column));
+        if (text && p > 0) {
+            // Lengths count characters (the sandbox's NLS_LENGTH_SEMANTICS is
+            // CHAR), bytes where declared VARCHAR2(n BYTE); the error tells
+            // both sizes.
+            bool chars = r.type.find(" BYTE)") == std::string::npos;
+            std::string size = chars ? "length(" + col + ")" : "length(CAST(" + col + " AS BLOB))";
+            std::string cond = size + " > " + std::to_string(p);
+            checks += "SELECT ORA_TOO_LARGE(" + sqlString(qualified + "." + quoteIdent(r.column)) + ", " + size +
+                      ", " + std::to_string(p) + ") WHERE " + cond + "; ";
+            checkWhen += (checkWhen.empty() ? "" : " OR ") + ("(" + cond + ")");
+        }
         if (number) {
             check("typeof(" + col + ") = 'text'", "ORA-01722: invalid number");
             if (base != "NUMBER" || p > 0) {
