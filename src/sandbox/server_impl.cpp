@@ -103,6 +103,7 @@ sqlite3* ServerImpl::openConnection(const std::string& path, sql::FunctionHost* 
         throw;
     }
     if (host) sql::registerFunctions(db, host);
+    else sql::registerNumberFunctions(db);   // the dictionary's views use them
     return db;
 }
 
@@ -111,6 +112,8 @@ std::shared_ptr<Server> ServerImpl::open(const std::string& path, bool* created)
     auto shared = std::make_shared<ServerShared>();
     shared->temporary = path.empty();
     shared->path = path.empty() ? temporaryPath() : path;
+    // An older file is refused before anything (WAL mode, the dictionary) touches it.
+    if (!shared->temporary) dict::checkFileFormat(shared->path);
     sqlite3* db = openConnection(shared->path, nullptr, nullptr, shared->temporary);
     bool fresh = false;
     try {

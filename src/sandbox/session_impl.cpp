@@ -72,17 +72,8 @@ void callUserFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     try {
         std::vector<Value> args;
         args.reserve(static_cast<size_t>(argc));
-        for (int i = 0; i < argc; ++i) {
-            const Number* exact = sqlite3_value_type(argv[i]) == SQLITE_FLOAT
-                                      ? u->session->exactFor(sqlite3_value_double(argv[i])) : nullptr;
-            args.push_back(exact ? Value::number(*exact) : sql::fromSqlite(argv[i]));
-        }
-        Value r = u->fn(*u->session, args);
-        if (r.kind() == Value::Kind::Number && !r.asNumber().toInt64()) {
-            double d = r.asNumber().toDouble();
-            if (!(sql::realToNumber(d) == r.asNumber())) u->session->rememberExact(d, r.asNumber());
-        }
-        sql::resultValue(ctx, r);
+        for (int i = 0; i < argc; ++i) args.push_back(sql::fromSqlite(argv[i]));
+        sql::resultValue(ctx, u->fn(*u->session, args));
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
@@ -147,7 +138,6 @@ ExecResult SessionImpl::execute(const std::string& text, std::vector<BindVar>& b
         ~Running() { s->running_ = false; }
     } running(this);
     // Exact values of an earlier statement must not colour this one's doubles.
-    exact_.clear();
     PlsqlEngine* engine = server_->engine.get();
     if (engine && engine->handles(text)) return engine->execute(*this, text, binds);
     return runSql(text, binds, nullptr, true);
@@ -648,23 +638,6 @@ int64_t SessionImpl::nextval(const std::string& owner, const std::string& name)
     }
     currvals_[key] = start;
     return start;
-}
-
-void SessionImpl::rememberExact(double approx, const Number& exact)
-{
-    if (exact_.size() >= 4096) exact_.clear();
-    uint64_t bits;
-    std::memcpy(&bits, &approx, sizeof bits);
-    exact_.insert_or_assign(bits, exact);
-}
-
-const Number* SessionImpl::exactFor(double approx) const
-{
-    if (exact_.empty()) return nullptr;
-    uint64_t bits;
-    std::memcpy(&bits, &approx, sizeof bits);
-    auto it = exact_.find(bits);
-    return it == exact_.end() ? nullptr : &it->second;
 }
 
 int64_t SessionImpl::currval(const std::string& owner, const std::string& name)

@@ -1,6 +1,7 @@
 // translate_expr.cpp - expressions: operators with Oracle's precedence and
 // types, literals, binds, names, pseudo columns and Oracle's functions.
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/number_codec.h"
 #include "sandbox/sql/translator_impl.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ const std::map<std::string, std::string>& functionMap()
         {"TO_NUMBER", "ORA_TO_NUMBER"}, {"TO_DATE", "ORA_TO_DATE"}, {"ADD_MONTHS", "ORA_ADD_MONTHS"},
         {"MONTHS_BETWEEN", "ORA_MONTHS_BETWEEN"}, {"LAST_DAY", "ORA_LAST_DAY"}, {"CONCAT", "ORA_CONCAT"},
         {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"},
-        {"COUNT", "COUNT"}, {"SUM", "SUM"}, {"AVG", "AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
+        {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
     };
     return m;
@@ -286,6 +287,7 @@ std::string Translator::expr(Nodes n)
             setSubquery_ = false;
             int k = 0;
             if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
+            else if (i == start + 1 && t.kind == Tok::String && Number::parse(t.text)) k = 3;
             else if (i > start && (i - start) % 2 == 1 && isIdent(n[start]) && !(i < n.size() && n[i].group())) {
                 k = 1;
                 for (size_t q = start; q < i && k; ++q)
@@ -314,9 +316,17 @@ std::string Translator::expr(Nodes n)
     }
     // Oracle compares a DATE column with '01-JAN-81' by reading the text as a
     // date; so does ORA_AS_DATE_OF when the column holds a date.
+    // Likewise '10' beside a NUMBER column reads as the number.
     auto asDateOf = [&](size_t col, size_t lit) {
         if (kind[col] == 1 && kind[lit] == 2) pieces[lit] = "ORA_AS_DATE_OF(" + pieces[col] + ", " + pieces[lit] + ")";
+        if (kind[col] == 1 && kind[lit] == 3) pieces[lit] = "ORA_AS_TYPE_OF(" + pieces[col] + ", " + pieces[lit] + ")";
     };
+    // LIKE matches text: a NUMBER or DATE operand is converted first.
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        if (pieces[k] != "LIKE") continue;
+        size_t lhs = k >= 2 && pieces[k - 1] == "NOT" ? k - 2 : k - 1;
+        if (operand[lhs] && kind[lhs] != 3) pieces[lhs] = "ORA_TEXT(" + pieces[lhs] + ")";
+    }
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
         const std::string& p = pieces[k];
         if (p == "=" || p == "<>" || p == "!=" || p == "<" || p == ">" || p == "<=" || p == ">=") {
@@ -349,7 +359,7 @@ std::string Translator::chain(Nodes n, size_t& i)
         ++i;
         if (i >= n.size()) fail(936, "missing expression");
         std::string rhs = operand(n, i);
-        if (op.text == "*") term = "(" + term + " * " + rhs + ")";
+        if (op.text == "*") term = "ORA_MUL(" + term + ", " + rhs + ")";
         else if (op.text == "/") term = "ORA_DIV(" + term + ", " + rhs + ")";
         else {
             terms.push_back(term);
@@ -379,10 +389,11 @@ std::string Translator::operand(Nodes n, size_t& i)
     if (t.kind == Tok::End) fail(936, "missing expression");
     if (t.op("+") || t.op("-")) {
         ++i;
+        if (t.text == "-" && at(n, i).tok.kind == Tok::Number) return numberLiteralOf("-" + n[i++].tok.text);
         std::string v = operand(n, i);
-        return t.text == "-" ? "(-" + v + ")" : v;
+        return t.text == "-" ? "ORA_NEG(" + v + ")" : v;
     }
-    if (t.kind == Tok::Number) { ++i; return t.text; }
+    if (t.kind == Tok::Number) { ++i; return numberLiteralOf(t.text); }
     if (t.kind == Tok::String) { ++i; return t.text.empty() ? "NULL" : quoteString(t.text); }
     if (t.kind == Tok::Bind) { ++i; return bindParam(t.text); }
     if (node.group()) {
@@ -465,7 +476,7 @@ std::string Translator::operand(Nodes n, size_t& i)
         if (w == "SYSDATE" || w == "SYSTIMESTAMP" || w == "CURRENT_DATE" || w == "CURRENT_TIMESTAMP")
             return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
         if (w == "USER") return "ORA_USER()";
-        if (w == "ROWNUM") return "ROW_NUMBER() OVER ()";
+        if (w == "ROWNUM") return "ORA_NUM(ROW_NUMBER() OVER ())";
         if (w == "LEVEL") fail(900, "invalid SQL statement");
     }
     size_t from = path.size() > 2 ? path.size() - 2 : 0;
@@ -526,7 +537,17 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
         r += " OVER (" + (n[i + 1].kids.empty() ? std::string() : expr(Nodes(n[i + 1].kids))) + ")";
         i += 2;
     }
+    // SQLite counts in INTEGERs; stored numbers compare only with their own form.
+    if (!quoted && (name == "COUNT" || name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK"))
+        r = "ORA_NUM(" + r + ")";
     return r;
+}
+
+std::string Translator::numberLiteralOf(const std::string& text) const
+{
+    std::optional<Number> v = Number::parse(text);
+    if (!v) fail(1426, "numeric overflow");
+    return numberLiteral(*v);
 }
 
 std::string resolvedBindName(const std::string& identifier) { return "\x01" + identifier; }

@@ -521,27 +521,36 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
         bool text = base == "VARCHAR2" || base == "VARCHAR" || base == "NVARCHAR2" || base == "CHAR" || base == "NCHAR";
         bool number = base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL" || base == "INTEGER" ||
                       base == "INT" || base == "SMALLINT";
+        bool floating = base == "FLOAT" || base == "REAL" || base == "BINARY_DOUBLE" || base == "BINARY_FLOAT" ||
+                        base.rfind("DOUBLE", 0) == 0;
+        // A NUMBER written to a text column is kept as its text.
+        std::string asText = "CASE WHEN typeof(" + col + ") = 'blob' THEN ORA_TEXT(" + col + ") ELSE " + col + " END";
+        if (text) fix("typeof(" + col + ") = 'blob'", "ORA_TEXT(" + quoteIdent(r.column) + ")");
         if (text && p > 0) {
             // Lengths count characters (the sandbox's NLS_LENGTH_SEMANTICS is
             // CHAR), bytes where declared VARCHAR2(n BYTE); the error tells
             // both sizes.
             bool chars = r.type.find(" BYTE)") == std::string::npos;
-            std::string size = chars ? "length(" + col + ")" : "length(CAST(" + col + " AS BLOB))";
+            std::string size = chars ? "length(" + asText + ")" : "length(CAST(" + asText + " AS BLOB))";
             std::string cond = size + " > " + std::to_string(p);
             checks += "SELECT ORA_TOO_LARGE(" + sqlString(qualified + "." + quoteIdent(r.column)) + ", " + size +
                       ", " + std::to_string(p) + ") WHERE " + cond + "; ";
             checkWhen += (checkWhen.empty() ? "" : " OR ") + ("(" + cond + ")");
         }
-        if (number) {
+        // Numbers are stored in NUMBER's own form (number_codec.h); what the
+        // column's affinity made of text (INTEGER, REAL) is converted to it.
+        std::string self = quoteIdent(r.column);
+        if (number || floating) {
             check("typeof(" + col + ") = 'text'", "ORA-01722: invalid number");
-            if (base != "NUMBER" || p > 0) {
+            if (number && (base != "NUMBER" || p > 0)) {
                 if (base != "NUMBER" && p < 0) p = 38;
-                if (p > 0 && p - sc < 19 && p - sc >= 0)
-                    check("ORA_ROUND(abs(" + col + "), " + std::to_string(sc) + ") >= 1e" + std::to_string(p - sc),
-                          "ORA-01438: value larger than specified precision allowed for this column");
-                fix("typeof(" + col + ") IN ('integer', 'real') AND " + col + " <> ORA_ROUND(" + col + ", " +
-                        std::to_string(sc) + ")",
-                    "ORA_ROUND(" + col + ", " + std::to_string(sc) + ")");
+                std::string places = std::to_string(sc);
+                check("ORA_TOO_PRECISE(" + col + ", " + std::to_string(p) + ", " + places + ")",
+                      "ORA-01438: value larger than specified precision allowed for this column");
+                fix("typeof(" + col + ") IN ('integer', 'real') OR " + col + " <> ORA_ROUND(" + col + ", " + places + ")",
+                    "ORA_ROUND(" + self + ", " + places + ")");
+            } else {
+                fix("typeof(" + col + ") IN ('integer', 'real')", "ORA_NUM(" + self + ")");
             }
         }
         if (base == "DATE" || base == "TIMESTAMP")
