@@ -7,6 +7,7 @@
 #include "db/SmartQuery.h"
 #include "sandbox/boot/sandbox.h"
 #include "sandbox/server_impl.h"
+#include "sandbox/sql/functions.h"
 
 #include <sqlite3.h>
 
@@ -42,6 +43,7 @@ void fillCatalogue(const std::string& path)
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_busy_timeout(db, 5000);
+    sandbox::sql::registerNumberFunctions(db);   // the dictionary's tables compute their NUMBER columns
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,

@@ -4,6 +4,7 @@
 #include "sandbox/plsql/builtins.h"
 
 #include "sandbox/plsql/exec.h"
+#include "sandbox/sql/regexp.h"
 
 #include <cctype>
 #include <cmath>
@@ -812,6 +813,16 @@ Val lDecode(Exec& x, const BuiltinExpr& e)
     return n % 2 == 0 ? e.args[n - 1]->eval(x) : Val();
 }
 
+// Functions of the SQL library (sandbox/sql), shared with SQL statements.
+template <Value (*F)(const std::vector<Value>&)>
+Val shared(Exec&, const Args& a)
+{
+    std::vector<Value> args;
+    for (const auto& v : a)
+        args.push_back(toValue(v));
+    return fromValue(F(args));
+}
+
 const std::map<std::string, BuiltinInfo>& table()
 {
     static const std::map<std::string, BuiltinInfo> t = [] {
@@ -860,6 +871,11 @@ const std::map<std::string, BuiltinInfo>& table()
         add("COALESCE", 1, 64, 'A', nullptr, lCoalesce);
         add("NULLIF", 2, 2, 'A', nullptr, lNullif);
         add("DECODE", 3, 255, 'U', nullptr, lDecode);
+        add("REGEXP_LIKE", 2, 3, 'B', shared<sql::regexpLike>);
+        add("REGEXP_SUBSTR", 2, 6, 'S', shared<sql::regexpSubstr>);
+        add("REGEXP_INSTR", 2, 7, 'N', shared<sql::regexpInstr>);
+        add("REGEXP_REPLACE", 2, 6, 'S', shared<sql::regexpReplace>);
+        add("REGEXP_COUNT", 2, 4, 'N', shared<sql::regexpCount>);
         add("RAISE_APPLICATION_ERROR", 2, 3, 'P', fRaiseApplicationError);
         return m;
     }();

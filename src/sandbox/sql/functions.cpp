@@ -6,6 +6,7 @@
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
+#include "sandbox/sql/regexp.h"
 #include "sandbox/sql/sqlite_values.h"
 
 #include <algorithm>
@@ -585,6 +586,12 @@ Value fnTooLarge(FunctionHost*, const Args& a)
                                     ", maximum: " + a[2].toText() + ")");
 }
 
+Value fnRegexpLike(FunctionHost*, const Args& a) { return regexpLike(a); }
+Value fnRegexpSubstr(FunctionHost*, const Args& a) { return regexpSubstr(a); }
+Value fnRegexpInstr(FunctionHost*, const Args& a) { return regexpInstr(a); }
+Value fnRegexpReplace(FunctionHost*, const Args& a) { return regexpReplace(a); }
+Value fnRegexpCount(FunctionHost*, const Args& a) { return regexpCount(a); }
+
 struct Entry {
     const char* name;
     Impl impl;
@@ -594,7 +601,9 @@ struct Entry {
 const Entry kFunctions[] = {
     {"ORA_DIV", fnDiv, true}, {"ORA_ADD", fnAdd, true}, {"ORA_SUB", fnSub, true}, {"ORA_CONCAT", fnConcat, true},
     {"ORA_MUL", fnMul, true}, {"ORA_NEG", fnNeg, true}, {"ORA_TEXT", fnText, true},
-    {"ORA_AS_TYPE_OF", fnAsTypeOf, true},
+    {"ORA_AS_TYPE_OF", fnAsTypeOf, true}, {"ORA_REGEXP_LIKE", fnRegexpLike, true},
+    {"ORA_REGEXP_SUBSTR", fnRegexpSubstr, true}, {"ORA_REGEXP_INSTR", fnRegexpInstr, true},
+    {"ORA_REGEXP_REPLACE", fnRegexpReplace, true}, {"ORA_REGEXP_COUNT", fnRegexpCount, true},
     {"ORA_DECODE", fnDecode, true}, {"ORA_SUBSTR", fnSubstr, true}, {"ORA_INSTR", fnInstr, true},
     {"ORA_LENGTH", fnLength, true}, {"ORA_UPPER", fnUpper, true}, {"ORA_LOWER", fnLower, true},
     {"ORA_INITCAP", fnInitcap, true}, {"ORA_LTRIM", fnLtrim, true}, {"ORA_RTRIM", fnRtrim, true},

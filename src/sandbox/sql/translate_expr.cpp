@@ -44,7 +44,9 @@ const std::map<std::string, std::string>& functionMap()
         {"NULLIF", "NULLIF"}, {"DECODE", "ORA_DECODE"}, {"TO_CHAR", "ORA_TO_CHAR"},
         {"TO_NUMBER", "ORA_TO_NUMBER"}, {"TO_DATE", "ORA_TO_DATE"}, {"ADD_MONTHS", "ORA_ADD_MONTHS"},
         {"MONTHS_BETWEEN", "ORA_MONTHS_BETWEEN"}, {"LAST_DAY", "ORA_LAST_DAY"}, {"CONCAT", "ORA_CONCAT"},
-        {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"},
+        {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}, {"REGEXP_LIKE", "ORA_REGEXP_LIKE"},
+        {"REGEXP_SUBSTR", "ORA_REGEXP_SUBSTR"}, {"REGEXP_INSTR", "ORA_REGEXP_INSTR"},
+        {"REGEXP_REPLACE", "ORA_REGEXP_REPLACE"}, {"REGEXP_COUNT", "ORA_REGEXP_COUNT"},
         {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
     };
