@@ -244,13 +244,22 @@ struct Match {
 std::optional<Match> find(const Code& code, const std::string& s, size_t start, int64_t occurrence)
 {
     std::unique_ptr<pcre2_match_data, DataDeleter> data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    // A pattern that backtracks without end is stopped, not left to hang the session.
+    thread_local std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> limits = [] {
+        pcre2_match_context* c = pcre2_match_context_create(nullptr);
+        pcre2_set_match_limit(c, 5000000);
+        pcre2_set_depth_limit(c, 100000);
+        return std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)>(c, pcre2_match_context_free);
+    }();
     size_t at = start;
     uint32_t flags = 0;
     for (int64_t k = 1;; ++k) {
         if (at > s.size()) return std::nullopt;
         int rc = pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(s.data()), s.size(), at, flags, data.get(),
-                             nullptr);
+                             limits.get());
         if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT)
+            throw OraError::make(12722, "regular expression internal error (the match takes too many steps)");
         if (rc < 0) throw OraError::make(12722, "regular expression internal error");
         PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
         if (k == occurrence) {

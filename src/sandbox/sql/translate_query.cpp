@@ -31,7 +31,8 @@ bool isJoinWord(const Node& node)
 size_t nextClause(Nodes n, size_t from)
 {
     for (size_t i = from; i < n.size(); ++i)
-        if (isClauseWord(n[i])) return i;
+        // WITHIN GROUP (...) belongs to LISTAGG, not to the query.
+        if (isClauseWord(n[i]) && !(n[i].tok.word("GROUP") && i > 0 && n[i - 1].tok.word("WITHIN"))) return i;
     return n.size();
 }
 
@@ -311,7 +312,7 @@ bool Translator::hasAggregate(Nodes n) const
         const Node& x = n[i];
         if (x.tok.kind == Tok::Word && i + 1 < n.size() && n[i + 1].group() &&
             (x.tok.text == "COUNT" || x.tok.text == "SUM" || x.tok.text == "AVG" || x.tok.text == "MIN" ||
-             x.tok.text == "MAX"))
+             x.tok.text == "MAX" || x.tok.text == "LISTAGG"))
             return true;
         if (x.group() && !(x.kids.size() && (x.kids[0].tok.word("SELECT") || x.kids[0].tok.word("WITH"))) &&
             hasAggregate(Nodes(x.kids)))

@@ -76,6 +76,8 @@ public:
     std::string operand(Nodes n, size_t& i);
     // A function call name(args), already past the argument group.
     std::string call(const std::string& name, bool quoted, const Node& args, Nodes n, size_t& i);
+    // LISTAGG's arguments `a` and its WITHIN GROUP clause at n[i]; advances i.
+    std::string listagg(Nodes a, Nodes n, size_t& i);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
     std::string numberLiteralOf(const std::string& text) const;
 
