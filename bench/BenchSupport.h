@@ -3,6 +3,7 @@
 // modal interface that connects to a given server and says nothing.
 #pragma once
 
+#include "sandbox/sql/functions.h"
 #include "views/ModalUi.h"
 
 #include <sqlite3.h>
@@ -39,6 +40,7 @@ inline void FillCatalogue(const std::string& path, int objects, const std::funct
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_busy_timeout(db, 5000);
+    sandbox::sql::registerNumberFunctions(db);   // the dictionary's tables compute their NUMBER columns
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db,

@@ -8,6 +8,7 @@
 #include "db/SmartQuery.h"
 #include "sandbox/boot/sandbox.h"
 #include "sandbox/server_impl.h"
+#include "sandbox/sql/functions.h"
 
 #include <sqlite3.h>
 

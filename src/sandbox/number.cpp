@@ -116,6 +116,8 @@ void Number::normalize()
 
 Number Number::fromInt(int64_t v) { return NumberOps::make(v, 0); }
 
+Number Number::fromParts(Int128 coefficient, int exponent) { return NumberOps::make(coefficient, exponent); }
+
 std::optional<Number> Number::parse(std::string_view s)
 {
     size_t i = 0, n = s.size();
@@ -277,6 +279,9 @@ Number operator*(const Number& x, const Number& y)
 {
     i128 a = x.coef_, b = y.coef_;
     int exp = x.exp_ + y.exp_;
+    // An exact product that fits is only rounded to 38 digits (1/3 * 3 keeps
+    // 38 nines), not cut short beforehand.
+    if (i128 p; !__builtin_mul_overflow(a, b, &p)) return NumberOps::make(p, exp);
     int da = digitCount(a), db = digitCount(b);
     // Shed the lowest digits of the longer operand until the product fits.
     while (da + db > kMaxDigits) {

@@ -3,6 +3,7 @@
 #include "sandbox/server_impl.h"
 
 #include "sandbox/dict/dictionary_schema.h"
+#include "sandbox/dict/passwords.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/session_impl.h"
 #include "sandbox/sql/formats.h"
@@ -95,11 +96,14 @@ sqlite3* ServerImpl::openConnection(const std::string& path, sql::FunctionHost* 
         // Oracle's LIKE is case-sensitive.
         execOrThrow(db, "PRAGMA case_sensitive_like = ON");
         execOrThrow(db, "PRAGMA trusted_schema = ON");
+        // A self-referencing ON DELETE CASCADE deletes through its own trigger.
+        execOrThrow(db, "PRAGMA recursive_triggers = ON");
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
     }
     if (host) sql::registerFunctions(db, host);
+    else sql::registerNumberFunctions(db);   // the dictionary's views use them
     return db;
 }
 
@@ -108,6 +112,8 @@ std::shared_ptr<Server> ServerImpl::open(const std::string& path, bool* created)
     auto shared = std::make_shared<ServerShared>();
     shared->temporary = path.empty();
     shared->path = path.empty() ? temporaryPath() : path;
+    // An older file is refused before anything (WAL mode, the dictionary) touches it.
+    if (!shared->temporary) dict::checkFileFormat(shared->path);
     sqlite3* db = openConnection(shared->path, nullptr, nullptr, shared->temporary);
     bool fresh = false;
     try {
@@ -116,8 +122,14 @@ std::shared_ptr<Server> ServerImpl::open(const std::string& path, bool* created)
             sql::Stmt s(db, "SELECT 1 FROM sqlite_master WHERE name = 'SYS.USER$'");
             fresh = !s.step();
         }
+        if (!fresh) {
+            sql::Stmt v(db, "PRAGMA user_version");
+            int version = v.step() ? static_cast<int>(v.integer(0)) : 0;
+            if (version != dict::kFormatVersion) throw OraError::make(1130, dict::formatMismatch(path, version));
+        }
         if (fresh) {
             execOrThrow(db, dict::bootstrapSql().c_str());
+            execOrThrow(db, ("PRAGMA user_version = " + std::to_string(dict::kFormatVersion)).c_str());
             std::string now = sql::storedDate(DateTime::now());
             sql::Stmt obj(db, "INSERT INTO \"SYS.OBJ$\" (OWNER, OBJECT_NAME, OBJECT_TYPE, CREATED, LAST_DDL_TIME, STATUS, "
                               "NAMESPACE) SELECT 'SYS', substr(name, 5), upper(type), ?1, ?1, 'VALID', 1 "
@@ -125,10 +137,9 @@ std::shared_ptr<Server> ServerImpl::open(const std::string& path, bool* created)
                               "AND type IN ('table', 'view') ORDER BY type, name");
             obj.bind(1, now).run();
             sql::Stmt users(db, "INSERT INTO \"SYS.USER$\" (NAME, PASSWORD, USER_ID, CREATED) VALUES "
-                                "('SYS', ?2, 0, ?1), ('DEMO', 'demo', 101, ?1)");
-            // SYS exists as the dictionary's owner; nobody logs on as SYS here.
-            std::random_device rd;
-            users.bind(1, now).bind(2, "!" + std::to_string(rd()) + std::to_string(rd())).run();
+                                "('SYS', '!', 0, ?1), ('DEMO', ?2, 101, ?1)");
+            // SYS exists as the dictionary's owner; nobody logs on as SYS here ('!' matches no password).
+            users.bind(1, now).bind(2, dict::hashPassword("demo")).run();
         }
         execOrThrow(db, "COMMIT");
     } catch (...) {
@@ -154,7 +165,11 @@ std::unique_ptr<Session> ServerImpl::logon(const std::string& user, const std::s
     auto impl = std::make_unique<SessionImpl>(shared_, name);
     sql::Stmt s(impl->db(), "SELECT PASSWORD FROM \"SYS.USER$\" WHERE NAME = ?1");
     s.bind(1, name);
-    if (!s.step() || s.text(0) != password) throw OraError::make(1017, "invalid username/password; logon denied");
+    // An unknown user costs the same hash as a wrong password and gets the same answer.
+    bool ok = false;
+    if (s.step()) ok = dict::verifyPassword(s.text(0), password);
+    else dict::verifyNothing(password);
+    if (!ok) throw OraError::make(1017, "invalid username/password; logon denied");
     return std::unique_ptr<Session>(new Session(std::move(impl)));
 }
 

@@ -3,6 +3,8 @@
 // transactions and DDL with its dictionary rows.
 #include "sandbox/session_impl.h"
 
+#include "sandbox/dict/constraints.h"
+#include "sandbox/dict/passwords.h"
 #include "sandbox/dict/sqlite_dictionary.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/errors.h"
@@ -70,17 +72,8 @@ void callUserFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     try {
         std::vector<Value> args;
         args.reserve(static_cast<size_t>(argc));
-        for (int i = 0; i < argc; ++i) {
-            const Number* exact = sqlite3_value_type(argv[i]) == SQLITE_FLOAT
-                                      ? u->session->exactFor(sqlite3_value_double(argv[i])) : nullptr;
-            args.push_back(exact ? Value::number(*exact) : sql::fromSqlite(argv[i]));
-        }
-        Value r = u->fn(*u->session, args);
-        if (r.kind() == Value::Kind::Number && !r.asNumber().toInt64()) {
-            double d = r.asNumber().toDouble();
-            if (!(sql::realToNumber(d) == r.asNumber())) u->session->rememberExact(d, r.asNumber());
-        }
-        sql::resultValue(ctx, r);
+        for (int i = 0; i < argc; ++i) args.push_back(sql::fromSqlite(argv[i]));
+        sql::resultValue(ctx, u->fn(*u->session, args));
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
@@ -116,6 +109,7 @@ void SessionImpl::raise(int rc, const std::string& message, StatementKind kind) 
 {
     if (cancel_.load() && ((rc & 0xff) == SQLITE_INTERRUPT || (rc & 0xff) == SQLITE_BUSY))
         throw OraError::make(1013, "user requested cancel of current operation");
+    if (auto named = dict::constraintError(db_, message)) throw *named;
     throw sql::oraErrorFor(rc, message, kind);
 }
 
@@ -144,7 +138,6 @@ ExecResult SessionImpl::execute(const std::string& text, std::vector<BindVar>& b
         ~Running() { s->running_ = false; }
     } running(this);
     // Exact values of an earlier statement must not colour this one's doubles.
-    exact_.clear();
     PlsqlEngine* engine = server_->engine.get();
     if (engine && engine->handles(text)) return engine->execute(*this, text, binds);
     return runSql(text, binds, nullptr, true);
@@ -447,6 +440,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             }
             if (tr.asQuery) createTableAs(tr);
             else runAll();
+            if (tr.kind == StatementKind::CreateTable) dict::recordConstraints(db_, tr.owner, tr.name, tr.constraints);
             break;
         }
         case StatementKind::CreateSequence: {
@@ -463,7 +457,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                 throw OraError::make(1920, "user name '" + tr.name + "' conflicts with another user or role name");
             sql::Stmt s(db_, "INSERT INTO \"SYS.USER$\" (NAME, PASSWORD, USER_ID, CREATED) "
                              "SELECT ?1, ?2, COALESCE(MAX(USER_ID), 100) + 1, ?3 FROM \"SYS.USER$\"");
-            s.bind(1, tr.name).bind(2, tr.password).bind(3, sql::storedDate(DateTime::now())).run();
+            s.bind(1, tr.name).bind(2, dict::hashPassword(tr.password)).bind(3, sql::storedDate(DateTime::now())).run();
             break;
         }
         case StatementKind::DropTable:
@@ -484,6 +478,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                     if (auto io = d.findObject(n.substr(0, dot), n.substr(dot + 1), "INDEX")) d.removeObject(io->objectId);
                 }
             }
+            if (tr.kind == StatementKind::DropTable) dict::dropTableConstraints(db_, tr.owner, tr.name, tr.cascade);
             runAll();
             d.removeObject(o->objectId);
             break;
@@ -499,7 +494,10 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             for (auto& [id, name, type] : objs) {
                 std::string st = quoted(sql::storageName(tr.name, name));
                 if (type == "VIEW") execPlain(("DROP VIEW IF EXISTS " + st).c_str());
-                else if (type == "TABLE") execPlain(("DROP TABLE IF EXISTS " + st).c_str());
+                else if (type == "TABLE") {
+                    dict::dropTableConstraints(db_, tr.name, name, true);
+                    execPlain(("DROP TABLE IF EXISTS " + st).c_str());
+                }
                 d.removeObject(id);
             }
             sql::Stmt u(db_, "DELETE FROM \"SYS.USER$\" WHERE NAME = ?1");
@@ -511,6 +509,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             std::optional<ObjectInfo> o = d.findObject(tr.owner, tr.name, "TABLE");
             if (!o) throw missing();
             if (tr.kind == StatementKind::Truncate) {
+                dict::checkTruncate(db_, tr.owner, tr.name);
                 runAll();
                 d.touchObject(o->objectId);
                 break;
@@ -520,6 +519,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                     throw OraError::make(955, "name is already used by an existing object");
                 sql::Stmt r(db_, "UPDATE \"SYS.OBJ$\" SET OBJECT_NAME = ?2 WHERE OBJECT_ID = ?1");
                 r.bind(1, o->objectId).bind(2, tr.newName).run();
+                dict::renameTableConstraints(db_, tr.owner, tr.name, tr.newName);
             }
             // The column triggers name the columns: drop them, change the
             // table, and make them again for the columns it has now.
@@ -668,23 +668,6 @@ int64_t SessionImpl::nextval(const std::string& owner, const std::string& name)
     }
     currvals_[key] = start;
     return start;
-}
-
-void SessionImpl::rememberExact(double approx, const Number& exact)
-{
-    if (exact_.size() >= 4096) exact_.clear();
-    uint64_t bits;
-    std::memcpy(&bits, &approx, sizeof bits);
-    exact_.insert_or_assign(bits, exact);
-}
-
-const Number* SessionImpl::exactFor(double approx) const
-{
-    if (exact_.empty()) return nullptr;
-    uint64_t bits;
-    std::memcpy(&bits, &approx, sizeof bits);
-    auto it = exact_.find(bits);
-    return it == exact_.end() ? nullptr : &it->second;
 }
 
 int64_t SessionImpl::currval(const std::string& owner, const std::string& name)

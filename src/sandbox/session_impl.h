@@ -56,8 +56,6 @@ public:
     // FunctionHost
     int64_t nextval(const std::string& owner, const std::string& name) override;
     int64_t currval(const std::string& owner, const std::string& name) override;
-    void rememberExact(double approx, const Number& exact) override;
-    const Number* exactFor(double approx) const override;
 
     sqlite3* db() const { return db_; }
     // Runs DDL work as Oracle does: commit what is pending, then do `work`
@@ -106,7 +104,6 @@ private:
     std::unordered_map<std::string, Cached> cache_;
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_
-    std::unordered_map<uint64_t, Number> exact_;   // double bits -> exact NUMBER (see FunctionHost)
     uint64_t functionGeneration_ = 0;
     std::unique_ptr<dict::SqliteDictionary> dictionary_;
     std::unique_ptr<SessionExtension> plsqlState_;

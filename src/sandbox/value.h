@@ -44,6 +44,12 @@ public:
     friend bool operator==(const Number& a, const Number& b);
     friend std::strong_ordering operator<=>(const Number& a, const Number& b);
 
+    // The value as coefficient * 10^exponent, the coefficient holding no
+    // trailing zeros (zero: 0 * 10^0). fromParts normalizes, rounding to 38 digits.
+    static Number fromParts(Int128 coefficient, int exponent);
+    Int128 coefficient() const { return coef_; }
+    int exponent() const { return exp_; }
+
     Number mod(const Number& d) const;       // Oracle MOD: a - d*TRUNC(a/d); MOD(a,0) = a
     Number round(int places = 0) const;      // half away from zero
     Number trunc(int places = 0) const;

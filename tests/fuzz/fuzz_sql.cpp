@@ -1,8 +1,12 @@
-// fuzz_sql.cpp - libFuzzer target for the sandbox's SQL translation: any
-// input must end in a translation or an OraError, never a crash.
+// fuzz_sql.cpp - libFuzzer target for the sandbox's SQL translation, format
+// models, stored NUMBER bytes and regular expressions: any input must end in
+// a result or an OraError, never a crash; stored numbers must read back as
+// they were written.
 #include "sandbox/ora_error.h"
 #include "sandbox/script.h"
 #include "sandbox/sql/formats.h"
+#include "sandbox/sql/number_codec.h"
+#include "sandbox/sql/regexp.h"
 #include "sandbox/sql/translator.h"
 
 #include <cstddef>
@@ -44,6 +48,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         if (auto n = sandbox::Number::parse(value)) sandbox::sql::formatNumber(*n, fmt);
         sandbox::sql::parseNumber(value, fmt);
+    } catch (const sandbox::OraError&) {
+    }
+    // Any bytes read as a stored NUMBER either are refused or write back the same.
+    if (auto n = sandbox::sql::decodeNumber(data, size)) {
+        try {
+            std::string again = sandbox::sql::encodeNumber(*n);
+            auto back = sandbox::sql::decodeNumber(reinterpret_cast<const unsigned char*>(again.data()), again.size());
+            if (!back || !(*back == *n)) __builtin_trap();
+        } catch (const sandbox::OraError&) {
+        }
+    }
+    if (auto n = sandbox::Number::parse(value)) {
+        try {
+            std::string b = sandbox::sql::encodeNumber(*n);
+            auto back = sandbox::sql::decodeNumber(reinterpret_cast<const unsigned char*>(b.data()), b.size());
+            if (!back || !(*back == *n)) __builtin_trap();
+        } catch (const sandbox::OraError&) {
+        }
+    }
+    // First line: a regular expression; the rest: the text it searches.
+    try {
+        sandbox::sql::translateRegexp(fmt, size % 2 == 0);
+        std::vector<sandbox::Value> args{sandbox::Value::string(std::string(value)), sandbox::Value::string(std::string(fmt))};
+        sandbox::sql::regexpCount(args);
+        args.push_back(sandbox::Value::string("\\1x"));
+        sandbox::sql::regexpReplace(args);
+        args.resize(2);
+        args.push_back(sandbox::Value::integer(1));
+        args.push_back(sandbox::Value::integer(2));
+        sandbox::sql::regexpSubstr(args);
     } catch (const sandbox::OraError&) {
     }
     return 0;

@@ -103,6 +103,14 @@ const OutputCase kOutputCases[] = {
      "BEGIN x := 'abc'; EXCEPTION WHEN VALUE_ERROR OR INVALID_NUMBER THEN DBMS_OUTPUT.PUT_LINE(SQLCODE); END; "
      "BEGIN RAISE e_custom; EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE); END; END;",
      "-1476 ORA-01476: divisor is equal to zero\nORA-20042: custom\n-6502\n-20042"},
+    // The built-ins shared with SQL: huge positions and counts are no crash.
+    {"shared_builtins",
+     "BEGIN DBMS_OUTPUT.PUT_LINE(NVL(SUBSTR('abc', 1e20), 'null') || SUBSTR('abc', 2, 1e20) || SUBSTR('abc', -1e20) || "
+     "REGEXP_SUBSTR('a1b22', '\\d+', 1, 2) || REGEXP_COUNT('banana', 'an')); "
+     "BEGIN DBMS_OUTPUT.PUT_LINE(ADD_MONTHS(TO_DATE('2024-01-31', 'YYYY-MM-DD'), 1e20)); "
+     "EXCEPTION WHEN OTHERS THEN DBMS_OUTPUT.PUT_LINE(SQLCODE); END; "
+     "DBMS_OUTPUT.PUT_LINE(TO_CHAR(ADD_MONTHS(TO_DATE('2024-01-31', 'YYYY-MM-DD'), 1), 'YYYY-MM-DD')); END;",
+     "nullbc222\n-1841\n2024-02-29"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Language, Outputs, ::testing::ValuesIn(kOutputCases),

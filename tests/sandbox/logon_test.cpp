@@ -1,6 +1,13 @@
 // logon_test.cpp - users: DEMO/demo, CREATE USER, wrong passwords.
 #include "sandbox_test_util.h"
 
+#include "sandbox/dict/passwords.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <unistd.h>
+
 namespace sandbox::test {
 
 TEST_F(DemoServer, LogonChecksUserAndPassword)
@@ -53,6 +60,91 @@ TEST_F(DemoServer, DropUserNeedsCascadeWhenItOwnsObjects)
     exec(*demo, "drop user u1 cascade");
     EXPECT_EQ(scalar(*demo, "select count(*) from all_objects where owner = 'U1'"), "0");
     EXPECT_THROW(server->logon("U1", "p"), OraError);
+}
+
+TEST(Passwords, HashIsSaltedAndChecksOnlyItsOwnPassword)
+{
+    std::string a = dict::hashPassword("Tiger"), b = dict::hashPassword("Tiger");
+    EXPECT_NE(a, b);   // a fresh salt each time
+    EXPECT_EQ(a.find("Tiger"), std::string::npos);
+    EXPECT_EQ(a.rfind("PBKDF2-SHA256$", 0), 0u);
+    std::string tampered = a;
+    tampered.back() = tampered.back() == '0' ? '1' : '0';
+    struct Case {
+        std::string stored, password;
+        bool ok;
+    };
+    for (const Case& c : {Case{a, "Tiger", true}, Case{b, "Tiger", true}, Case{a, "tiger", false},
+                          Case{a, "Tiger ", false}, Case{a, "", false}, Case{tampered, "Tiger", false},
+                          Case{"Tiger", "Tiger", false}, Case{"", "", false}, Case{"!", "!", false},
+                          Case{"PBKDF2-SHA256$x$00$00", "Tiger", false}, Case{"PBKDF2-SHA256$1$$", "", false}})
+        EXPECT_EQ(dict::verifyPassword(c.stored, c.password), c.ok) << c.stored << " / " << c.password;
+}
+
+TEST_F(DemoServer, DictionaryKeepsNoPasswordAsText)
+{
+    exec(*demo, "create user scott identified by Tiger");
+    for (const char* user : {"DEMO", "SCOTT"}) {
+        std::string stored = scalar(*demo, std::string("select password from sys.user$ where name = '") + user + "'");
+        EXPECT_EQ(stored.rfind("PBKDF2-SHA256$", 0), 0u) << user;
+    }
+    // The same answer whether the user exists or not: nothing tells names apart.
+    std::string wrong, unknown;
+    try { server->logon("SCOTT", "tiger"); } catch (const OraError& e) { wrong = e.what(); }
+    try { server->logon("SCOTTY", "Tiger"); } catch (const OraError& e) { unknown = e.what(); }
+    EXPECT_EQ(wrong, "ORA-01017: invalid username/password; logon denied");
+    EXPECT_EQ(unknown, wrong);
+}
+
+TEST(SandboxFile, AFileOfAnotherLayoutIsRefusedAndLeftAsItIs)
+{
+    std::string path = "/tmp/tarnel-oldformat-" + std::to_string(getpid()) + ".db";
+    std::remove(path.c_str());
+    {
+        // What an older sandbox left: its dictionary, plain-text passwords, no layout version.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE \"SYS.USER$\" (NAME TEXT PRIMARY KEY, PASSWORD TEXT);"
+                         "INSERT INTO \"SYS.USER$\" VALUES ('DEMO', 'demo');"
+                         "CREATE TABLE \"DEMO.T\" (X NUMBER); INSERT INTO \"DEMO.T\" VALUES (0.1);",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    try {
+        openSandbox(path);
+        ADD_FAILURE() << "an older file was opened";
+    } catch (const OraError& e) {
+        EXPECT_EQ(e.code(), 1130);
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("older sandbox"), std::string::npos) << e.what();
+    }
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT PASSWORD FROM \"SYS.USER$\"", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "demo");   // nothing rewritten
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+}
+
+TEST(SandboxFile, AFileOfThisLayoutOpensAgain)
+{
+    std::string path = "/tmp/tarnel-thisformat-" + std::to_string(getpid()) + ".db";
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    {
+        auto server = openSandbox(path);
+        auto s = server->logon("DEMO", "demo");
+        exec(*s, "create user scott identified by Tiger");
+        exec(*s, "commit");
+    }
+    auto server = openSandbox(path);
+    EXPECT_NE(server->logon("SCOTT", "Tiger"), nullptr);
+    EXPECT_THROW(server->logon("SCOTT", "tiger"), OraError);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
 }
 
 } // namespace sandbox::test

@@ -34,9 +34,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlForms, ::testing::Values(
     FormCase{"select decode(1, 2, 'x') from dual", "<null>"},
     FormCase{"select 7/2 from dual", "3.5"},
     FormCase{"select round(2/3, 3) from dual", ".667"},
-    FormCase{"select 0.6666666666666666 from dual", ".666666666666667"},
+    FormCase{"select 0.6666666666666666 from dual", ".6666666666666666"},   // a literal keeps its digits
     FormCase{"select 6/3 from dual", "2"},
-    FormCase{"select 1/3 * 3 from dual", "1"},
+    // Decimal, not binary, arithmetic: 1/3 is rounded, so times 3 it is not 1
+    // (Oracle carries 40 nines; NUMBER here holds 38 digits).
+    FormCase{"select 1/3 * 3 from dual", ".99999999999999999999999999999999999999"},
     FormCase{"select 'a' || null || 'b' from dual", "ab"},
     FormCase{"select 'n=' || 7/2 from dual", "n=3.5"},
     FormCase{"select 'v' || 0.5 from dual", "v.5"},
@@ -156,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlForms, ::testing::Values(
 
 TEST_F(DemoServer, DivisionKeepsTheDigitsOfDecimalNumber)
 {
-    // SQLite carries the result as a double; the exact decimal comes back.
+    // The quotient is stored as the exact decimal, not a double.
     const std::string third = (Number::fromInt(1) / Number::fromInt(3)).toString();
     ASSERT_GT(third.size(), 30u);
     EXPECT_EQ(scalar(*demo, "select 1/3 from dual"), third);

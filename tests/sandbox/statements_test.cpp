@@ -190,7 +190,7 @@ TEST_F(DemoServer, TypedColumnsCheckAndRoundWhatIsWritten)
     exec(*demo, "insert into typed values ('abcde', 1234.5678, 2.6, 'AB', 1.23456789)");
     EXPECT_EQ(query(*demo, "select name, amount, qty, total from typed"), (Rows{{"abcde", "1234.57", "3", "1.23456789"}}));
     EXPECT_EQ(messageOf(*demo, "insert into typed (name) values ('abcdef')"),
-              "ORA-12899: value too large for column \"DEMO\".\"TYPED\".\"NAME\"");
+              "ORA-12899: value too large for column \"DEMO\".\"TYPED\".\"NAME\" (actual: 6, maximum: 5)");
     EXPECT_EQ(errorOf(*demo, "insert into typed (name) values ('한글다섯자')"), 0);   // characters, not bytes
     EXPECT_EQ(errorOf(*demo, "insert into typed (amount) values (123456)"), 1438);
     EXPECT_EQ(errorOf(*demo, "insert into typed (amount) values ('12x')"), 1722);

@@ -4,6 +4,8 @@
 #include "sandbox/plsql/builtins.h"
 
 #include "sandbox/plsql/exec.h"
+#include "sandbox/sql/functions.h"
+#include "sandbox/sql/regexp.h"
 
 #include <cctype>
 #include <cmath>
@@ -47,32 +49,6 @@ std::string lowerStr(std::string s)
 }
 
 // ---- strings ---------------------------------------------------------------------------------
-
-Val fSubstr(Exec&, const Args& a)
-{
-    if (anyNull(a))
-        return {};
-    std::string s = toText(a[0]);
-    auto starts = charStarts(s);
-    int64_t n = static_cast<int64_t>(starts.size());
-    int64_t pos = *toNumber(a[1])->trunc(0).toInt64();
-    if (pos == 0)
-        pos = 1;
-    if (pos < 0)
-        pos = n + pos + 1;
-    if (pos < 1 || pos > n)
-        return {};
-    int64_t len = n - pos + 1;
-    if (a.size() > 2) {
-        len = *toNumber(a[2])->trunc(0).toInt64();
-        if (len < 1)
-            return {};
-    }
-    int64_t end = std::min(n, pos - 1 + len);
-    size_t b = starts[pos - 1];
-    size_t e = end >= n ? s.size() : starts[end];
-    return Val::str(s.substr(b, e - b));
-}
 
 Val fLength(Exec&, const Args& a)
 {
@@ -391,23 +367,6 @@ int daysIn(int y, int m)
     static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return d[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
-Val fAddMonths(Exec&, const Args& a)
-{
-    if (anyNull(a))
-        return {};
-    DateTime d = *toDate(a[0]);
-    int64_t n = *toNumber(a[1])->trunc(0).toInt64();
-    int y, m, dd, hh, mi, ss;
-    d.toParts(y, m, dd, hh, mi, ss);
-    bool last = dd == daysIn(y, m);
-    int64_t months = static_cast<int64_t>(y) * 12 + (m - 1) + n;
-    y = static_cast<int>(months / 12);
-    m = static_cast<int>(months % 12) + 1;
-    if (last || dd > daysIn(y, m))
-        dd = daysIn(y, m);
-    return Val::date(DateTime::fromParts(y, m, dd, hh, mi, ss));
 }
 
 Val fLastDay(Exec&, const Args& a)
@@ -812,6 +771,16 @@ Val lDecode(Exec& x, const BuiltinExpr& e)
     return n % 2 == 0 ? e.args[n - 1]->eval(x) : Val();
 }
 
+// Functions of the SQL library (sandbox/sql), shared with SQL statements.
+template <Value (*F)(const std::vector<Value>&)>
+Val shared(Exec&, const Args& a)
+{
+    std::vector<Value> args;
+    for (const auto& v : a)
+        args.push_back(toValue(v));
+    return fromValue(F(args));
+}
+
 const std::map<std::string, BuiltinInfo>& table()
 {
     static const std::map<std::string, BuiltinInfo> t = [] {
@@ -819,7 +788,7 @@ const std::map<std::string, BuiltinInfo>& table()
         auto add = [&m](const char* name, int lo, int hi, char result, BuiltinFn fn, LazyBuiltinFn lazy = nullptr) {
             m[name] = BuiltinInfo{name, lo, hi, result, fn, lazy};
         };
-        add("SUBSTR", 2, 3, 'S', fSubstr);
+        add("SUBSTR", 2, 3, 'S', shared<sql::substrFunction>);
         add("INSTR", 2, 4, 'N', fInstr);
         add("LENGTH", 1, 1, 'N', fLength);
         add("UPPER", 1, 1, 'S', fUpper);
@@ -848,7 +817,7 @@ const std::map<std::string, BuiltinInfo>& table()
         add("GREATEST", 1, 64, 'A', fGreatest);
         add("LEAST", 1, 64, 'A', fLeast);
         add("SYSDATE", 0, 0, 'D', fSysdate);
-        add("ADD_MONTHS", 2, 2, 'D', fAddMonths);
+        add("ADD_MONTHS", 2, 2, 'D', shared<sql::addMonthsFunction>);
         add("LAST_DAY", 1, 1, 'D', fLastDay);
         add("MONTHS_BETWEEN", 2, 2, 'N', fMonthsBetween);
         add("TO_CHAR", 1, 3, 'S', fToChar);
@@ -860,6 +829,11 @@ const std::map<std::string, BuiltinInfo>& table()
         add("COALESCE", 1, 64, 'A', nullptr, lCoalesce);
         add("NULLIF", 2, 2, 'A', nullptr, lNullif);
         add("DECODE", 3, 255, 'U', nullptr, lDecode);
+        add("REGEXP_LIKE", 2, 3, 'B', shared<sql::regexpLike>);
+        add("REGEXP_SUBSTR", 2, 6, 'S', shared<sql::regexpSubstr>);
+        add("REGEXP_INSTR", 2, 7, 'N', shared<sql::regexpInstr>);
+        add("REGEXP_REPLACE", 2, 6, 'S', shared<sql::regexpReplace>);
+        add("REGEXP_COUNT", 2, 4, 'N', shared<sql::regexpCount>);
         add("RAISE_APPLICATION_ERROR", 2, 3, 'P', fRaiseApplicationError);
         return m;
     }();

@@ -48,6 +48,8 @@ OraError oraErrorFor(int rc, const std::string& m, StatementKind kind)
         return OraError::make(1, "unique constraint (" + (starts(m, "UNIQUE") ? after(m, "UNIQUE constraint failed: ") : std::string("PRIMARY KEY")) + ") violated");
     if (starts(m, "NOT NULL constraint failed: ")) {
         std::string col = after(m, "NOT NULL constraint failed: ");
+        if (kind == StatementKind::Update)
+            return OraError::make(1407, "cannot update (" + quotedPath(col) + ") to NULL");
         return OraError::make(1400, "cannot insert NULL into (" + quotedPath(col) + ")");
     }
     if (starts(m, "FOREIGN KEY constraint failed")) {

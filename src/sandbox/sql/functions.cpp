@@ -6,6 +6,7 @@
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
+#include "sandbox/sql/regexp.h"
 #include "sandbox/sql/sqlite_values.h"
 
 #include <algorithm>
@@ -106,6 +107,39 @@ Value fnSub(FunctionHost*, const Args& a)
         return Value::date(DateTime{a[0].asDate().seconds -
                                     static_cast<int64_t>(std::llround(toNum(a[1]).toDouble() * 86400.0))});
     return num(toNum(a[0]) - toNum(a[1]));
+}
+
+Value fnMul(FunctionHost*, const Args& a)
+{
+    need(a, 2, 2);
+    if (anyNull(a)) return {};
+    return num(toNum(a[0]) * toNum(a[1]));
+}
+
+Value fnNeg(FunctionHost*, const Args& a)
+{
+    need(a, 1, 1);
+    if (anyNull(a)) return {};
+    return num(-toNum(a[0]));
+}
+
+// ORA_TEXT(x): the text LIKE matches, as Oracle converts a NUMBER or DATE.
+Value fnText(FunctionHost*, const Args& a)
+{
+    need(a, 1, 1);
+    if (a[0].kind() == Value::Kind::String || a[0].isNull()) return a[0];
+    return str(text(a[0]));
+}
+
+// ORA_AS_TYPE_OF(column, literal): the literal converted as Oracle does when
+// comparing it with the column's value: text to NUMBER beside a number,
+// a number to text beside text.
+Value fnAsTypeOf(FunctionHost*, const Args& a)
+{
+    need(a, 2, 2);
+    if (a[0].kind() == Value::Kind::Number && a[1].kind() == Value::Kind::String) return num(toNum(a[1]));
+    if (a[0].kind() == Value::Kind::String && a[1].kind() == Value::Kind::Number) return str(text(a[1]));
+    return a[1];
 }
 
 Value fnConcat(FunctionHost*, const Args& a)
@@ -543,6 +577,21 @@ Value fnCurrval(FunctionHost* h, const Args& a)
     return Value::integer(h->currval(text(a[0]), text(a[1])));
 }
 
+// ORA_TOO_LARGE(column, actual, maximum): a column check's ORA-12899, which
+// reports the sizes.
+Value fnTooLarge(FunctionHost*, const Args& a)
+{
+    need(a, 3, 3);
+    throw OraError::make(12899, "value too large for column " + text(a[0]) + " (actual: " + a[1].toText() +
+                                    ", maximum: " + a[2].toText() + ")");
+}
+
+Value fnRegexpLike(FunctionHost*, const Args& a) { return regexpLike(a); }
+Value fnRegexpSubstr(FunctionHost*, const Args& a) { return regexpSubstr(a); }
+Value fnRegexpInstr(FunctionHost*, const Args& a) { return regexpInstr(a); }
+Value fnRegexpReplace(FunctionHost*, const Args& a) { return regexpReplace(a); }
+Value fnRegexpCount(FunctionHost*, const Args& a) { return regexpCount(a); }
+
 struct Entry {
     const char* name;
     Impl impl;
@@ -551,6 +600,10 @@ struct Entry {
 
 const Entry kFunctions[] = {
     {"ORA_DIV", fnDiv, true}, {"ORA_ADD", fnAdd, true}, {"ORA_SUB", fnSub, true}, {"ORA_CONCAT", fnConcat, true},
+    {"ORA_MUL", fnMul, true}, {"ORA_NEG", fnNeg, true}, {"ORA_TEXT", fnText, true},
+    {"ORA_AS_TYPE_OF", fnAsTypeOf, true}, {"ORA_REGEXP_LIKE", fnRegexpLike, true},
+    {"ORA_REGEXP_SUBSTR", fnRegexpSubstr, true}, {"ORA_REGEXP_INSTR", fnRegexpInstr, true},
+    {"ORA_REGEXP_REPLACE", fnRegexpReplace, true}, {"ORA_REGEXP_COUNT", fnRegexpCount, true},
     {"ORA_DECODE", fnDecode, true}, {"ORA_SUBSTR", fnSubstr, true}, {"ORA_INSTR", fnInstr, true},
     {"ORA_LENGTH", fnLength, true}, {"ORA_UPPER", fnUpper, true}, {"ORA_LOWER", fnLower, true},
     {"ORA_INITCAP", fnInitcap, true}, {"ORA_LTRIM", fnLtrim, true}, {"ORA_RTRIM", fnRtrim, true},
@@ -563,7 +616,7 @@ const Entry kFunctions[] = {
     {"ORA_ADD_MONTHS", fnAddMonths, true}, {"ORA_LAST_DAY", fnLastDay, true},
     {"ORA_MONTHS_BETWEEN", fnMonthsBetween, true}, {"ORA_EXTRACT", fnExtract, true}, {"ORA_CHR", fnChr, true},
     {"ORA_ASCII", fnAscii, true}, {"ORA_AS_DATE_OF", fnAsDateOf, true}, {"ORA_SYSDATE", fnSysdate, false}, {"ORA_USER", fnUser, false},
-    {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false},
+    {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false}, {"ORA_TOO_LARGE", fnTooLarge, false},
 };
 
 struct Bound {
@@ -577,20 +630,8 @@ void callBound(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     try {
         Args args;
         args.reserve(static_cast<size_t>(argc));
-        for (int i = 0; i < argc; ++i) {
-            if (sqlite3_value_type(argv[i]) == SQLITE_FLOAT)
-                if (const Number* exact = b->host->exactFor(sqlite3_value_double(argv[i]))) {
-                    args.push_back(Value::number(*exact));
-                    continue;
-                }
-            args.push_back(fromSqlite(argv[i]));
-        }
-        Value r = b->entry->impl(b->host, args);
-        if (r.kind() == Value::Kind::Number && !r.asNumber().toInt64()) {
-            double d = r.asNumber().toDouble();
-            if (!(realToNumber(d) == r.asNumber())) b->host->rememberExact(d, r.asNumber());
-        }
-        resultValue(ctx, r);
+        for (int i = 0; i < argc; ++i) args.push_back(fromSqlite(argv[i]));
+        resultValue(ctx, b->entry->impl(b->host, args));
     } catch (const std::exception& ex) {
         sqlite3_result_error(ctx, ex.what(), -1);
     }
@@ -622,9 +663,14 @@ void oneRowFinal(sqlite3_context* ctx)
 
 } // namespace
 
+Value substrFunction(const std::vector<Value>& args) { return fnSubstr(nullptr, args); }
+Value addMonthsFunction(const std::vector<Value>& args) { return fnAddMonths(nullptr, args); }
+
 void registerFunctions(sqlite3* db, FunctionHost* host)
 {
     sqlite3_create_function_v2(db, "ORA_ONE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, oneRowStep, oneRowFinal, nullptr);
+    registerNumberFunctions(db);
+    registerListagg(db);
     for (const Entry& e : kFunctions) {
         int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
         auto* b = new Bound{&e, host};

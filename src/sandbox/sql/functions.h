@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sandbox::sql {
 
@@ -19,15 +20,25 @@ public:
     virtual const std::string& user() const = 0;
     virtual int64_t nextval(const std::string& owner, const std::string& name) = 0;
     virtual int64_t currval(const std::string& owner, const std::string& name) = 0;
-
-    // SQLite carries a non-integral NUMBER as a double; the exact decimal a
-    // function computed (2/3 to 40 digits) is kept beside it, keyed by the
-    // double, so that reading the result back gives Oracle's digits.
-    virtual void rememberExact(double approx, const Number& exact) = 0;
-    virtual const Number* exactFor(double approx) const = 0;
 };
 
 // Registers every ORA_ function on `db`; `host` must outlive the connection.
 void registerFunctions(sqlite3* db, FunctionHost* host);
+
+// Built-ins PL/SQL calls as well, so that both languages share one
+// implementation (arguments already evaluated; Oracle's NULL rules and errors).
+Value substrFunction(const std::vector<Value>& args);
+Value addMonthsFunction(const std::vector<Value>& args);
+
+// The NUMBER aggregates and helpers that answer SQLite's own types
+// (number_functions.cpp): ORA_SUM and ORA_AVG (also as window functions),
+// ORA_NUM (SQLite's integers as stored numbers), ORA_INT (an INTEGER for
+// LIMIT), ORA_TOO_PRECISE (a column's precision check). They need no session:
+// every connection, the dictionary's first included, has them.
+void registerNumberFunctions(sqlite3* db);
+
+// ORA_LISTAGG(value, separator, key1, flags1, ...): LISTAGG ... WITHIN GROUP
+// (ORDER BY ...) as an aggregate (listagg.cpp); flags 1 descending, 2 NULLs first.
+void registerListagg(sqlite3* db);
 
 } // namespace sandbox::sql

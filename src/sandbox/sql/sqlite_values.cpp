@@ -2,6 +2,7 @@
 #include "sandbox/sql/sqlite_values.h"
 
 #include "sandbox/sql/formats.h"
+#include "sandbox/sql/number_codec.h"
 
 #include <cmath>
 #include <cstdio>
@@ -17,12 +18,41 @@ Number realToNumber(double d)
     return Number::parse(buf).value_or(Number());
 }
 
+namespace {
+
+std::optional<Number> blobNumber(const void* p, int n)
+{
+    return decodeNumber(static_cast<const unsigned char*>(p), static_cast<size_t>(n));
+}
+
+void bindNumber(sqlite3_stmt* st, int index, const Number& n)
+{
+    std::string b = encodeNumber(n);
+    sqlite3_bind_blob(st, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+std::optional<Number> numberOf(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Number::fromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return realToNumber(sqlite3_value_double(v));
+    case SQLITE_BLOB: return blobNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+    default: return std::nullopt;
+    }
+}
+
 Value fromSqlite(sqlite3_value* v)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return Value::integer(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return Value::number(realToNumber(sqlite3_value_double(v)));
     case SQLITE_NULL: return Value();
+    case SQLITE_BLOB:
+        if (auto n = blobNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v))) return Value::number(*n);
+        return Value::string(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
+                                         static_cast<size_t>(sqlite3_value_bytes(v))));
     default: {
         const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v));
         int n = sqlite3_value_bytes(v);
@@ -55,6 +85,10 @@ Value columnValue(sqlite3_stmt* st, int col, Column::Type type)
 {
     int t = sqlite3_column_type(st, col);
     if (t == SQLITE_NULL) return Value();
+    if (t == SQLITE_BLOB) {
+        if (auto n = blobNumber(sqlite3_column_blob(st, col), sqlite3_column_bytes(st, col)))
+            return type == Column::Type::String ? Value::string(n->toString()) : Value::number(*n);
+    }
     if (type == Column::Type::String) {
         if (t == SQLITE_FLOAT) return Value::string(realToNumber(sqlite3_column_double(st, col)).toString());
         if (t == SQLITE_INTEGER) return Value::string(std::to_string(sqlite3_column_int64(st, col)));
@@ -76,12 +110,7 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
 {
     switch (v.kind()) {
     case Value::Kind::Null: sqlite3_bind_null(st, index); break;
-    case Value::Kind::Number: {
-        const Number& n = v.asNumber();
-        if (auto i = n.toInt64()) sqlite3_bind_int64(st, index, *i);
-        else sqlite3_bind_double(st, index, n.toDouble());
-        break;
-    }
+    case Value::Kind::Number: bindNumber(st, index, v.asNumber()); break;
     case Value::Kind::String:
         sqlite3_bind_text(st, index, v.asString().data(), static_cast<int>(v.asString().size()), SQLITE_TRANSIENT);
         break;
@@ -99,9 +128,8 @@ void resultValue(sqlite3_context* ctx, const Value& v)
     switch (v.kind()) {
     case Value::Kind::Null: sqlite3_result_null(ctx); break;
     case Value::Kind::Number: {
-        const Number& n = v.asNumber();
-        if (auto i = n.toInt64()) sqlite3_result_int64(ctx, *i);
-        else sqlite3_result_double(ctx, n.toDouble());
+        std::string b = encodeNumber(v.asNumber());
+        sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
         break;
     }
     case Value::Kind::String:

@@ -1,5 +1,7 @@
-// sqlite_values.h - moving Values in and out of SQLite: NUMBER as INTEGER
-// when integral, else REAL; DATE as 'YYYY-MM-DD HH:MM:SS' text; '' never.
+// sqlite_values.h - moving Values in and out of SQLite: NUMBER as the
+// order-preserving BLOB of number_codec.h; DATE as 'YYYY-MM-DD HH:MM:SS'
+// text; '' never. INTEGER and REAL (from SQLite's own functions, or text
+// that a NUMBER column's affinity converted) read back as numbers too.
 #pragma once
 
 #include "sandbox/server.h"
@@ -7,11 +9,17 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace sandbox::sql {
 
 // A REAL read back as the decimal it stands for: 15 significant digits, so
 // 0.1 + 0.2 reads as .3 and 1234.56 as 1234.56.
 Number realToNumber(double d);
+
+// The number an SQLite value holds (encoded BLOB, INTEGER or REAL); nullopt
+// for NULL, text and bytes that are no number.
+std::optional<Number> numberOf(sqlite3_value* v);
 
 // A value inside an SQL function: numbers as Number, stored date text as
 // DATE, other text as a string.

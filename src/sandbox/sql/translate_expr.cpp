@@ -1,6 +1,7 @@
 // translate_expr.cpp - expressions: operators with Oracle's precedence and
 // types, literals, binds, names, pseudo columns and Oracle's functions.
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/number_codec.h"
 #include "sandbox/sql/translator_impl.h"
 
 #include <algorithm>
@@ -43,9 +44,13 @@ const std::map<std::string, std::string>& functionMap()
         {"NULLIF", "NULLIF"}, {"DECODE", "ORA_DECODE"}, {"TO_CHAR", "ORA_TO_CHAR"},
         {"TO_NUMBER", "ORA_TO_NUMBER"}, {"TO_DATE", "ORA_TO_DATE"}, {"ADD_MONTHS", "ORA_ADD_MONTHS"},
         {"MONTHS_BETWEEN", "ORA_MONTHS_BETWEEN"}, {"LAST_DAY", "ORA_LAST_DAY"}, {"CONCAT", "ORA_CONCAT"},
-        {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"},
-        {"COUNT", "COUNT"}, {"SUM", "SUM"}, {"AVG", "AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
+        {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}, {"REGEXP_LIKE", "ORA_REGEXP_LIKE"},
+        {"REGEXP_SUBSTR", "ORA_REGEXP_SUBSTR"}, {"REGEXP_INSTR", "ORA_REGEXP_INSTR"},
+        {"REGEXP_REPLACE", "ORA_REGEXP_REPLACE"}, {"REGEXP_COUNT", "ORA_REGEXP_COUNT"},
+        {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
+        {"LAG", "LAG"}, {"LEAD", "LEAD"}, {"FIRST_VALUE", "FIRST_VALUE"}, {"LAST_VALUE", "LAST_VALUE"},
+        {"NTH_VALUE", "NTH_VALUE"}, {"NTILE", "NTILE"}, {"CUME_DIST", "CUME_DIST"}, {"PERCENT_RANK", "PERCENT_RANK"},
     };
     return m;
 }
@@ -286,6 +291,7 @@ std::string Translator::expr(Nodes n)
             setSubquery_ = false;
             int k = 0;
             if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
+            else if (i == start + 1 && t.kind == Tok::String && Number::parse(t.text)) k = 3;
             else if (i > start && (i - start) % 2 == 1 && isIdent(n[start]) && !(i < n.size() && n[i].group())) {
                 k = 1;
                 for (size_t q = start; q < i && k; ++q)
@@ -314,9 +320,17 @@ std::string Translator::expr(Nodes n)
     }
     // Oracle compares a DATE column with '01-JAN-81' by reading the text as a
     // date; so does ORA_AS_DATE_OF when the column holds a date.
+    // Likewise '10' beside a NUMBER column reads as the number.
     auto asDateOf = [&](size_t col, size_t lit) {
         if (kind[col] == 1 && kind[lit] == 2) pieces[lit] = "ORA_AS_DATE_OF(" + pieces[col] + ", " + pieces[lit] + ")";
+        if (kind[col] == 1 && kind[lit] == 3) pieces[lit] = "ORA_AS_TYPE_OF(" + pieces[col] + ", " + pieces[lit] + ")";
     };
+    // LIKE matches text: a NUMBER or DATE operand is converted first.
+    for (size_t k = 1; k < pieces.size(); ++k) {
+        if (pieces[k] != "LIKE") continue;
+        size_t lhs = k >= 2 && pieces[k - 1] == "NOT" ? k - 2 : k - 1;
+        if (operand[lhs] && kind[lhs] != 3) pieces[lhs] = "ORA_TEXT(" + pieces[lhs] + ")";
+    }
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
         const std::string& p = pieces[k];
         if (p == "=" || p == "<>" || p == "!=" || p == "<" || p == ">" || p == "<=" || p == ">=") {
@@ -349,7 +363,7 @@ std::string Translator::chain(Nodes n, size_t& i)
         ++i;
         if (i >= n.size()) fail(936, "missing expression");
         std::string rhs = operand(n, i);
-        if (op.text == "*") term = "(" + term + " * " + rhs + ")";
+        if (op.text == "*") term = "ORA_MUL(" + term + ", " + rhs + ")";
         else if (op.text == "/") term = "ORA_DIV(" + term + ", " + rhs + ")";
         else {
             terms.push_back(term);
@@ -379,10 +393,16 @@ std::string Translator::operand(Nodes n, size_t& i)
     if (t.kind == Tok::End) fail(936, "missing expression");
     if (t.op("+") || t.op("-")) {
         ++i;
+        if (t.text == "-" && at(n, i).tok.kind == Tok::Number) return numberLiteralOf("-" + n[i++].tok.text);
         std::string v = operand(n, i);
-        return t.text == "-" ? "(-" + v + ")" : v;
+        return t.text == "-" ? "ORA_NEG(" + v + ")" : v;
     }
-    if (t.kind == Tok::Number) { ++i; return t.text; }
+    if (t.kind == Tok::Number) {
+        ++i;
+        // A window frame's offset (ROWS 2 PRECEDING) is SQLite's plain integer.
+        if (at(n, i).tok.word("PRECEDING") || at(n, i).tok.word("FOLLOWING")) return t.text;
+        return numberLiteralOf(t.text);
+    }
     if (t.kind == Tok::String) { ++i; return t.text.empty() ? "NULL" : quoteString(t.text); }
     if (t.kind == Tok::Bind) { ++i; return bindParam(t.text); }
     if (node.group()) {
@@ -465,7 +485,7 @@ std::string Translator::operand(Nodes n, size_t& i)
         if (w == "SYSDATE" || w == "SYSTIMESTAMP" || w == "CURRENT_DATE" || w == "CURRENT_TIMESTAMP")
             return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
         if (w == "USER") return "ORA_USER()";
-        if (w == "ROWNUM") return "ROW_NUMBER() OVER ()";
+        if (w == "ROWNUM") return "ORA_NUM(ROW_NUMBER() OVER ())";
         if (w == "LEVEL") fail(900, "invalid SQL statement");
     }
     size_t from = path.size() > 2 ? path.size() - 2 : 0;
@@ -516,17 +536,77 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
             r = "ORA_TO_NUMBER(" + v + ")";
         else if (type == "DATE" || type == "TIMESTAMP") r = "ORA_TO_DATE(" + v + ")";
         else r = "ORA_TO_CHAR(" + v + ")";
+    } else if (name == "LISTAGG") {
+        r = listagg(a, n, i);
+    } else if (name == "LAG" || name == "LEAD" || name == "NTILE" || name == "NTH_VALUE") {
+        // The offset, bucket count or row number is SQLite's plain integer.
+        auto parts = splitCommas(a);
+        size_t k = name == "NTILE" ? 0 : 1;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            if (parts[p].empty()) fail(936, "missing expression");
+            std::string v = expr(parts[p]);
+            r += (p ? ", " : "") + (p == k ? "ORA_INT(" + v + ")" : v);
+        }
+        r = name + "(" + r + ")";
     } else {
         auto it = functionMap().find(name);
         if (it != functionMap().end()) r = it->second + "(" + argList() + ")";
         else r = quoteIdent("U$" + name) + "(" + argList() + ")";
     }
+    if (at(n, i).tok.word("KEEP") && at(n, i + 1).group())
+        throw OraError::make(3001, "unimplemented feature: KEEP (DENSE_RANK FIRST|LAST ...)");
     // Analytic form: f(...) OVER (PARTITION BY ... ORDER BY ...)
     if (at(n, i).tok.word("OVER") && at(n, i + 1).group()) {
         r += " OVER (" + (n[i + 1].kids.empty() ? std::string() : expr(Nodes(n[i + 1].kids))) + ")";
         i += 2;
     }
+    // SQLite counts in INTEGERs; stored numbers compare only with their own form.
+    if (!quoted && (name == "COUNT" || name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK" ||
+                    name == "NTILE" || name == "CUME_DIST" || name == "PERCENT_RANK"))
+        r = "ORA_NUM(" + r + ")";
     return r;
+}
+
+std::string Translator::listagg(Nodes a, Nodes n, size_t& i)
+{
+    // LISTAGG(expr [, sep]) WITHIN GROUP (ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ...)
+    // -> ORA_LISTAGG(expr, sep, k1, flags1, ...); flags: 1 descending, 2 NULLs first.
+    auto parts = splitCommas(a);
+    if (a.empty() || parts.size() > 2 || parts[0].empty()) fail(909, "invalid number of arguments");
+    if (at(parts[0], 0).tok.word("DISTINCT") || at(parts[0], 0).tok.word("ALL"))
+        throw OraError::make(3001, "unimplemented feature: LISTAGG (DISTINCT ...)");
+    std::string r = "ORA_LISTAGG(" + expr(parts[0]) + ", " + (parts.size() == 2 ? expr(parts[1]) : "NULL");
+    if (!at(n, i).tok.word("WITHIN")) return r + ")";   // no order: as the rows come
+    if (!at(n, i + 1).tok.word("GROUP") || !at(n, i + 2).group()) fail(905, "missing keyword");
+    Nodes g(n[i + 2].kids);
+    i += 3;
+    if (!at(g, 0).tok.word("ORDER") || !at(g, 1).tok.word("BY") || g.size() < 3) fail(924, "missing BY keyword");
+    for (Nodes it : splitCommas(g.subspan(2))) {
+        size_t len = it.size();
+        int flags = 0;
+        bool nullsGiven = false;
+        if (len >= 2 && it[len - 2].tok.word("NULLS") && (it[len - 1].tok.word("FIRST") || it[len - 1].tok.word("LAST"))) {
+            nullsGiven = true;
+            if (it[len - 1].tok.word("FIRST")) flags |= 2;
+            len -= 2;
+        }
+        if (len >= 1 && (it[len - 1].tok.word("ASC") || it[len - 1].tok.word("DESC"))) {
+            if (it[len - 1].tok.word("DESC")) flags |= 1;
+            --len;
+        }
+        if (!nullsGiven && (flags & 1)) flags |= 2;   // Oracle: NULLs sort as the largest value
+        if (len == 0) fail(936, "missing expression");
+        r += ", " + expr(it.subspan(0, len)) + ", " + std::to_string(flags);
+    }
+    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: LISTAGG ... OVER");
+    return r + ")";
+}
+
+std::string Translator::numberLiteralOf(const std::string& text) const
+{
+    std::optional<Number> v = Number::parse(text);
+    if (!v) fail(1426, "numeric overflow");
+    return numberLiteral(*v);
 }
 
 std::string resolvedBindName(const std::string& identifier) { return "\x01" + identifier; }

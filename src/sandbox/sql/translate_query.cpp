@@ -31,7 +31,8 @@ bool isJoinWord(const Node& node)
 size_t nextClause(Nodes n, size_t from)
 {
     for (size_t i = from; i < n.size(); ++i)
-        if (isClauseWord(n[i])) return i;
+        // WITHIN GROUP (...) belongs to LISTAGG, not to the query.
+        if (isClauseWord(n[i]) && !(n[i].tok.word("GROUP") && i > 0 && n[i - 1].tok.word("WITHIN"))) return i;
     return n.size();
 }
 
@@ -122,7 +123,7 @@ std::string Translator::query(Nodes n)
                     // ROWNUM <= n, ROWNUM < n, ROWNUM = 1 and their mirrors become LIMIT.
                     if (c.size() >= 3 && c[0].tok.word("ROWNUM") &&
                         (c[1].tok.op("<=") || c[1].tok.op("<") || c[1].tok.op("="))) {
-                        std::string v = expr(c.subspan(2));
+                        std::string v = "ORA_INT(" + expr(c.subspan(2)) + ")";
                         std::string l = c[1].tok.op("<") ? "(" + v + ") - 1"
                                         : c[1].tok.op("=") ? "(CASE WHEN (" + v + ") = 1 THEN 1 ELSE 0 END)"
                                                            : v;
@@ -131,7 +132,7 @@ std::string Translator::query(Nodes n)
                     }
                     if (c.size() >= 3 && c.back().tok.word("ROWNUM") &&
                         (c[c.size() - 2].tok.op(">=") || c[c.size() - 2].tok.op(">"))) {
-                        std::string v = expr(c.subspan(0, c.size() - 2));
+                        std::string v = "ORA_INT(" + expr(c.subspan(0, c.size() - 2)) + ")";
                         std::string l = c[c.size() - 2].tok.op(">") ? "(" + v + ") - 1" : v;
                         rowLimit = rowLimit.empty() ? l : "MIN(" + rowLimit + ", " + l + ")";
                         continue;
@@ -206,7 +207,9 @@ std::string Translator::query(Nodes n)
             }
             if (len == 0) fail(936, "missing expression");
             // Oracle sorts NULL as the largest value: last ascending, first descending.
-            out += (k ? ", " : "") + expr(it.subspan(0, len)) + (desc ? " DESC" : "") +
+            // ORDER BY 2 names the second column: SQLite wants the plain integer.
+            std::string key = len == 1 && it[0].tok.kind == Tok::Number ? it[0].tok.text : expr(it.subspan(0, len));
+            out += (k ? ", " : "") + key + (desc ? " DESC" : "") +
                    (nulls ? nullsText : desc ? " NULLS FIRST" : " NULLS LAST");
         }
         i = e;
@@ -216,13 +219,13 @@ std::string Translator::query(Nodes n)
         if (n[i].tok.word("OFFSET")) {
             size_t e = findWord(n, i + 1, {"ROW", "ROWS"});
             if (e == n.size() || e == i + 1) fail(933, "SQL command not properly ended");
-            offset = expr(n.subspan(i + 1, e - i - 1));
+            offset = "ORA_INT(" + expr(n.subspan(i + 1, e - i - 1)) + ")";
             i = e + 1;
         } else {
             if (!at(n, i + 1).tok.word("FIRST") && !at(n, i + 1).tok.word("NEXT")) fail(933, "SQL command not properly ended");
             size_t e = findWord(n, i + 2, {"ROW", "ROWS"});
             if (e == n.size() || !at(n, e + 1).tok.word("ONLY")) fail(933, "SQL command not properly ended");
-            std::string l = e == i + 2 ? "1" : expr(n.subspan(i + 2, e - i - 2));
+            std::string l = e == i + 2 ? "1" : "ORA_INT(" + expr(n.subspan(i + 2, e - i - 2)) + ")";
             limit = limit.empty() ? l : "MIN(" + limit + ", " + l + ")";
             i = e + 2;
         }
@@ -309,7 +312,7 @@ bool Translator::hasAggregate(Nodes n) const
         const Node& x = n[i];
         if (x.tok.kind == Tok::Word && i + 1 < n.size() && n[i + 1].group() &&
             (x.tok.text == "COUNT" || x.tok.text == "SUM" || x.tok.text == "AVG" || x.tok.text == "MIN" ||
-             x.tok.text == "MAX"))
+             x.tok.text == "MAX" || x.tok.text == "LISTAGG"))
             return true;
         if (x.group() && !(x.kids.size() && (x.kids[0].tok.word("SELECT") || x.kids[0].tok.word("WITH"))) &&
             hasAggregate(Nodes(x.kids)))

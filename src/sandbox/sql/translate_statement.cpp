@@ -412,7 +412,8 @@ std::string Translator::columnType(Nodes d, size_t& i)
                 else if (a.tok.op(",")) args += ",";
                 else if (a.tok.op("*")) args += "38";
                 else if (a.tok.op("-")) args += "-";
-                else if (!a.tok.word("BYTE") && !a.tok.word("CHAR")) fail(902, "invalid datatype");
+                else if (a.tok.word("BYTE")) args += " BYTE";
+                else if (!a.tok.word("CHAR")) fail(902, "invalid datatype");
             }
             type += "(" + args + ")";
             ++i;
@@ -430,6 +431,7 @@ std::string Translator::columnDef(Nodes d, std::string* typeOut)
     size_t i = 1;
     std::string type = columnType(d, i);
     if (typeOut) *typeOut = type;
+    if (size_t c = type.find(" BYTE)"); c != std::string::npos) type.erase(c, 5);   // SQLite takes numbers only
     out += " " + type;
     return out + constraints(d, i);
 }
@@ -481,40 +483,6 @@ std::string Translator::constraints(Nodes d, size_t i)
     return out;
 }
 
-void Translator::createTable(Nodes n, size_t i, const std::string& table)
-{
-    out_.kind = StatementKind::CreateTable;
-    out_.objectType = "TABLE";
-    if (at(n, i).tok.word("AS")) {
-        // The session creates the table with the query's column types, then
-        // fills it (SQLite's own CREATE TABLE AS would lose DATE and the like).
-        out_.sql.push_back(query(n.subspan(i + 1)));
-        out_.asQuery = true;
-        return;
-    }
-    if (!at(n, i).group() || n[i].kids.empty()) fail(906, "missing left parenthesis");
-    std::string body;
-    std::vector<ColumnRule> rules;
-    for (Nodes d : splitCommas(Nodes(n[i].kids))) {
-        if (d.empty()) fail(904, "invalid identifier");
-        if (!body.empty()) body += ", ";
-        const Node& f = d[0];
-        if (f.tok.word("CONSTRAINT") || f.tok.word("PRIMARY") || f.tok.word("FOREIGN") || f.tok.word("UNIQUE") ||
-            f.tok.word("CHECK")) {
-            body += constraints(d, 0).substr(1);
-        } else {
-            std::string type;
-            body += columnDef(d, &type);
-            rules.push_back(ColumnRule{d[0].tok.text, type});
-        }
-    }
-    ++i;
-    // Physical attributes (TABLESPACE, STORAGE, ON COMMIT ...) do not apply.
-    if (at(n, i).tok.word("AS")) fail(933, "SQL command not properly ended");
-    out_.sql.push_back("CREATE TABLE " + table + " (" + body + ")");
-    columnTriggers(table, rules);
-}
-
 void Translator::columnTriggers(const std::string& table, const std::vector<ColumnRule>& rules)
 {
     // SQLite keeps whatever it is given; Oracle checks and converts what is
@@ -553,19 +521,36 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
         bool text = base == "VARCHAR2" || base == "VARCHAR" || base == "NVARCHAR2" || base == "CHAR" || base == "NCHAR";
         bool number = base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL" || base == "INTEGER" ||
                       base == "INT" || base == "SMALLINT";
-        if (text && p > 0)
-            check("length(" + col + ") > " + std::to_string(p),
-                  "ORA-12899: value too large for column " + qualified + "." + quoteIdent(r.column));
-        if (number) {
+        bool floating = base == "FLOAT" || base == "REAL" || base == "BINARY_DOUBLE" || base == "BINARY_FLOAT" ||
+                        base.rfind("DOUBLE", 0) == 0;
+        // A NUMBER written to a text column is kept as its text.
+        std::string asText = "CASE WHEN typeof(" + col + ") = 'blob' THEN ORA_TEXT(" + col + ") ELSE " + col + " END";
+        if (text) fix("typeof(" + col + ") = 'blob'", "ORA_TEXT(" + quoteIdent(r.column) + ")");
+        if (text && p > 0) {
+            // Lengths count characters (the sandbox's NLS_LENGTH_SEMANTICS is
+            // CHAR), bytes where declared VARCHAR2(n BYTE); the error tells
+            // both sizes.
+            bool chars = r.type.find(" BYTE)") == std::string::npos;
+            std::string size = chars ? "length(" + asText + ")" : "length(CAST(" + asText + " AS BLOB))";
+            std::string cond = size + " > " + std::to_string(p);
+            checks += "SELECT ORA_TOO_LARGE(" + sqlString(qualified + "." + quoteIdent(r.column)) + ", " + size +
+                      ", " + std::to_string(p) + ") WHERE " + cond + "; ";
+            checkWhen += (checkWhen.empty() ? "" : " OR ") + ("(" + cond + ")");
+        }
+        // Numbers are stored in NUMBER's own form (number_codec.h); what the
+        // column's affinity made of text (INTEGER, REAL) is converted to it.
+        std::string self = quoteIdent(r.column);
+        if (number || floating) {
             check("typeof(" + col + ") = 'text'", "ORA-01722: invalid number");
-            if (base != "NUMBER" || p > 0) {
+            if (number && (base != "NUMBER" || p > 0)) {
                 if (base != "NUMBER" && p < 0) p = 38;
-                if (p > 0 && p - sc < 19 && p - sc >= 0)
-                    check("ORA_ROUND(abs(" + col + "), " + std::to_string(sc) + ") >= 1e" + std::to_string(p - sc),
-                          "ORA-01438: value larger than specified precision allowed for this column");
-                fix("typeof(" + col + ") IN ('integer', 'real') AND " + col + " <> ORA_ROUND(" + col + ", " +
-                        std::to_string(sc) + ")",
-                    "ORA_ROUND(" + col + ", " + std::to_string(sc) + ")");
+                std::string places = std::to_string(sc);
+                check("ORA_TOO_PRECISE(" + col + ", " + std::to_string(p) + ", " + places + ")",
+                      "ORA-01438: value larger than specified precision allowed for this column");
+                fix("typeof(" + col + ") IN ('integer', 'real') OR " + col + " <> ORA_ROUND(" + col + ", " + places + ")",
+                    "ORA_ROUND(" + self + ", " + places + ")");
+            } else {
+                fix("typeof(" + col + ") IN ('integer', 'real')", "ORA_NUM(" + self + ")");
             }
         }
         if (base == "DATE" || base == "TIMESTAMP")

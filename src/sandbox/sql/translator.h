@@ -34,6 +34,19 @@ struct SequenceOptions {
     bool startGiven = false, minGiven = false, maxGiven = false;
 };
 
+// A constraint of CREATE TABLE, as the dictionary records it.
+struct ConstraintDef {
+    std::string name;                   // as written; empty: the server gives it a SYS_Cnnnnnn name
+    char type = 'C';                    // P primary key, U unique, R foreign key, C check (NOT NULL too)
+    std::vector<std::string> columns;
+    std::string condition;              // C: the condition as written; NOT NULL: "COL" IS NOT NULL
+    bool notNull = false;               // a NOT NULL constraint (its error names the column instead)
+    std::string checkKey;               // C: the name SQLite reports when the check fails
+    std::string refOwner, refTable;     // R: the parent table
+    std::vector<std::string> refColumns;   // R: empty means the parent's primary key
+    std::string deleteRule;             // R: NO ACTION, CASCADE or SET NULL
+};
+
 struct Translation {
     StatementKind kind = StatementKind::NoOp;
     // SQLite statements to run in order (DDL may need more than one).
@@ -55,6 +68,7 @@ struct Translation {
     bool cascade = false;
     std::string password;                  // CREATE USER
     SequenceOptions sequence;               // CREATE SEQUENCE
+    std::vector<ConstraintDef> constraints; // CREATE TABLE
     std::string savepoint;                  // SAVEPOINT / ROLLBACK TO
 };
 

@@ -43,6 +43,13 @@ public:
     size_t returning(Nodes n, size_t i, std::string& sql);
     void finishDml(Nodes n, size_t i, std::string sql);
     void createTable(Nodes n, size_t i, const std::string& table);
+    // One column of CREATE TABLE with its inline constraints (added to `defs`).
+    std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
+    // An out-of-line constraint of CREATE TABLE (CONSTRAINT n PRIMARY KEY (...) ...).
+    void tableConstraint(Nodes d, std::vector<ConstraintDef>& defs);
+    // The constraint starting at d[i] (after any CONSTRAINT name); advances i.
+    ConstraintDef constraintBody(Nodes d, size_t& i, const std::string& column);
+    std::string sourceText(Nodes n) const;
     struct ColumnRule {
         std::string column, type;   // type as written: NUMBER(7,2), VARCHAR2(10), DATE
     };
@@ -69,6 +76,10 @@ public:
     std::string operand(Nodes n, size_t& i);
     // A function call name(args), already past the argument group.
     std::string call(const std::string& name, bool quoted, const Node& args, Nodes n, size_t& i);
+    // LISTAGG's arguments `a` and its WITHIN GROUP clause at n[i]; advances i.
+    std::string listagg(Nodes a, Nodes n, size_t& i);
+    // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
+    std::string numberLiteralOf(const std::string& text) const;
 
     // Names
     std::string tableName(const std::vector<std::string>& path, std::string* lastPart = nullptr);

@@ -1,0 +1,106 @@
+// listagg.cpp - LISTAGG ... WITHIN GROUP (ORDER BY ...): the group's values
+// collected with their sort keys, sorted and joined when the group ends.
+#include "sandbox/sql/functions.h"
+
+#include "sandbox/ora_error.h"
+#include "sandbox/sql/sqlite_values.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace sandbox::sql {
+
+namespace {
+
+struct Item {
+    std::vector<Value> keys;
+    std::string text;
+};
+
+struct State {
+    std::string separator;
+    std::vector<int> flags;
+    std::vector<Item> items;
+};
+
+// Oracle's order of two key values: numbers and dates by value, text by its
+// bytes; NULL by the flags.
+int compareKeys(const Value& a, const Value& b, int flags)
+{
+    if (a.isNull() || b.isNull()) {
+        if (a.isNull() && b.isNull()) return 0;
+        bool nullsFirst = flags & 2;
+        return a.isNull() == nullsFirst ? -1 : 1;   // not reversed by DESC
+    }
+    int c = 0;
+    if (a.kind() == Value::Kind::Number && b.kind() == Value::Kind::Number) {
+        auto o = a.asNumber() <=> b.asNumber();
+        c = o < 0 ? -1 : o > 0 ? 1 : 0;
+    } else if (a.kind() == Value::Kind::Date && b.kind() == Value::Kind::Date) {
+        c = a.asDate().seconds < b.asDate().seconds ? -1 : a.asDate().seconds > b.asDate().seconds ? 1 : 0;
+    } else {
+        int t = a.toText().compare(b.toText());
+        c = t < 0 ? -1 : t > 0 ? 1 : 0;
+    }
+    return (flags & 1) ? -c : c;
+}
+
+State** stateOf(sqlite3_context* ctx, bool create)
+{
+    return static_cast<State**>(sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(State*)) : 0));
+}
+
+void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 2 || argc % 2 != 0) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
+    State** slot = stateOf(ctx, true);
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    try {
+        if (!*slot) {
+            *slot = new State;
+            (*slot)->separator = fromSqlite(argv[1]).toText();
+            for (int k = 3; k < argc; k += 2) (*slot)->flags.push_back(sqlite3_value_int(argv[k]));
+        }
+        Value v = fromSqlite(argv[0]);
+        if (v.isNull()) return;   // LISTAGG leaves NULLs out
+        Item item{{}, v.toText()};
+        for (int k = 2; k < argc; k += 2) item.keys.push_back(fromSqlite(argv[k]));
+        (*slot)->items.push_back(std::move(item));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void final(sqlite3_context* ctx)
+{
+    State** slot = stateOf(ctx, false);
+    State* s = slot ? *slot : nullptr;
+    if (!s || s->items.empty()) {
+        delete s;
+        return sqlite3_result_null(ctx);
+    }
+    std::stable_sort(s->items.begin(), s->items.end(), [&](const Item& x, const Item& y) {
+        for (size_t k = 0; k < s->flags.size(); ++k)
+            if (int c = compareKeys(x.keys[k], y.keys[k], s->flags[k])) return c < 0;
+        return false;
+    });
+    std::string out;
+    for (size_t k = 0; k < s->items.size(); ++k) {
+        if (k) out += s->separator;
+        out += s->items[k].text;
+    }
+    delete s;
+    if (out.size() > 4000)
+        return sqlite3_result_error(ctx, "ORA-01489: result of string concatenation is too large", -1);
+    resultValue(ctx, Value::string(out));
+}
+
+} // namespace
+
+void registerListagg(sqlite3* db)
+{
+    sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, step, final, nullptr);
+}
+
+} // namespace sandbox::sql

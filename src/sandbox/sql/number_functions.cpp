@@ -1,0 +1,166 @@
+// number_functions.cpp - SUM and AVG over stored NUMBERs, exact to Oracle's
+// digits (SQLite's own would add them as doubles), and the few helpers whose
+// result SQLite itself consumes as an INTEGER.
+#include "sandbox/sql/functions.h"
+
+#include "sandbox/ora_error.h"
+#include "sandbox/sql/sqlite_values.h"
+
+#include <cstdint>
+#include <string>
+
+namespace sandbox::sql {
+
+namespace {
+
+Int128 pow10(int n)
+{
+    Int128 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+// The running sum: a coefficient at one exponent, exact while it fits in
+// 128 bits; past that it rounds to 38 digits as NUMBER addition does.
+struct Sum {
+    Int128 coef;
+    int exp;
+    int64_t count;
+
+    void add(const Number& n)
+    {
+        ++count;
+        Int128 c = n.coefficient();
+        int e = n.exponent();
+        if (count == 1) {
+            coef = c;
+            exp = e;
+            return;
+        }
+        if (c == 0) return;
+        Int128 scaled, total;
+        if (e >= exp) {
+            if (e - exp <= 38 && !__builtin_mul_overflow(c, pow10(e - exp), &scaled) &&
+                !__builtin_add_overflow(coef, scaled, &total)) {
+                coef = total;
+                return;
+            }
+        } else if (exp - e <= 38 && !__builtin_mul_overflow(coef, pow10(exp - e), &scaled) &&
+                   !__builtin_add_overflow(scaled, c, &total)) {
+            coef = total;
+            exp = e;
+            return;
+        }
+        Number r = value() + n;
+        coef = r.coefficient();
+        exp = r.exponent();
+    }
+    void remove(const Number& n)
+    {
+        add(-n);
+        count -= 2;
+    }
+    Number value() const { return Number::fromParts(coef, exp); }
+};
+
+Sum* sumOf(sqlite3_context* ctx, bool create)
+{
+    // SQLite hands out zeroed memory (an empty sum) aligned to 8 bytes; the
+    // 128-bit coefficient wants 16.
+    void* p = sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Sum) + alignof(Sum)) : 0);
+    if (!p) return nullptr;
+    auto a = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<Sum*>((a + alignof(Sum) - 1) & ~(uintptr_t{alignof(Sum)} - 1));
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    Sum* s = sumOf(ctx, true);
+    if (!s) return sqlite3_result_error_nomem(ctx);
+    try {
+        std::optional<Number> n = numberOf(argv[0]);
+        if (!n) {
+            Value v = fromSqlite(argv[0]);
+            n = v.kind() == Value::Kind::String ? Number::parse(v.asString()) : std::nullopt;
+            if (!n) throw OraError::make(1722, "invalid number");
+        }
+        s->add(*n);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return;
+    Sum* s = sumOf(ctx, true);
+    if (!s) return;
+    if (std::optional<Number> n = numberOf(argv[0])) s->remove(*n);
+}
+
+void result(sqlite3_context* ctx, bool average)
+{
+    Sum* s = sumOf(ctx, false);
+    if (!s || s->count == 0) return sqlite3_result_null(ctx);
+    try {
+        Number v = s->value();
+        if (average) v = v / Number::fromInt(s->count);
+        resultValue(ctx, Value::number(v));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void sumValue(sqlite3_context* ctx) { result(ctx, false); }
+void avgValue(sqlite3_context* ctx) { result(ctx, true); }
+
+// ORA_NUM(x): a number SQLite computed itself (COUNT, ROW_NUMBER, the
+// dictionary's integers) in the stored NUMBER form, so that it compares with
+// stored numbers; anything else unchanged.
+void numOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    int t = sqlite3_value_type(argv[0]);
+    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) return sqlite3_result_value(ctx, argv[0]);
+    resultValue(ctx, Value::number(*numberOf(argv[0])));
+}
+
+// ORA_INT(x): x as an SQLite INTEGER (LIMIT and OFFSET take nothing else).
+void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::optional<Number> n = numberOf(argv[0]);
+    if (!n) {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+        Value v = fromSqlite(argv[0]);
+        n = v.kind() == Value::Kind::String ? Number::parse(v.asString()) : std::nullopt;
+        if (!n) return sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+    }
+    std::optional<int64_t> i = n->trunc(0).toInt64();
+    sqlite3_result_int64(ctx, i ? *i : (n->isNegative() ? INT64_MIN : INT64_MAX));
+}
+
+// ORA_TOO_PRECISE(x, p, s): 1 when x rounded to s places has more than p - s
+// digits before the point (ORA-01438).
+void tooPrecise(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    std::optional<Number> n = numberOf(argv[0]);
+    if (!n) return sqlite3_result_int(ctx, 0);
+    int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
+    Number r = n->abs().round(sc);
+    Number limit = Number::fromParts(1, p - sc);
+    sqlite3_result_int(ctx, r >= limit ? 1 : 0);
+}
+
+} // namespace
+
+void registerNumberFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_window_function(db, "ORA_SUM", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_AVG", 1, flags, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
+    sqlite3_create_function_v2(db, "ORA_NUM", 1, flags, nullptr, numOf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
+}
+
+} // namespace sandbox::sql
