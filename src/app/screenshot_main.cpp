@@ -1,8 +1,9 @@
 // screenshot_main.cpp - tarnel-screenshot: the real main window, driven to a
 // typical state (connected to the sandbox as DEMO, a demo function open with
-// a breakpoint and the current-line mark) and saved as a PNG. Used by
+// breakpoints, stopped in a debug run with its log) and saved as a PNG. Used by
 // scripts/screenshot under Xvfb to look at the window as a user sees it.
 #include "app/frmMain.h"
+#include "catalog/DBOraclePLSQL.h"
 #include "debugger/DebugModule.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/EntryListModel.h"
@@ -20,8 +21,8 @@ namespace {
 // Answers the connect dialog as DEMO/demo@sandbox and prints any box.
 class TScriptedUi : public IModalUi {
 public:
-    void ShowMessage(const QString& text) override { std::cerr << "message: " << text.toStdString() << '\n'; }
-    void ShowPlainMessage(const QString& text) override { ShowMessage(text); }
+    void ShowMessage(const QString&) override {}
+    void ShowPlainMessage(const QString& text) override { ShowError(text); }
     void ShowError(const QString& text) override { std::cerr << "error: " << text.toStdString() << '\n'; }
     int ExecDialog(QDialog&) override { return QDialog::Rejected; }
     bool Execute(TConnectDialogModel& model) override
@@ -60,16 +61,17 @@ int main(int argc, char* argv[])
         Select(window.ListBox1, "ANNUAL_PAY");
         window.ListBox1DblClick(window.ListBox1);
         window.UpdateCommandState();
-        if (TPLSQLTabSheet* tab = window.Editor->GetActiveTab()) {
+        TPLSQLTabSheet* tab = window.Editor->GetActiveTab();
+        if (tab) {
+            // A real debug run of ANNUAL_PAY(7839), stopped at its breakpoint.
             tab->Debugger->ToggleBreakpoint(12);
             tab->Debugger->ToggleBreakpoint(3);
-            TPLSQLRunInfo stop;
-            stop.Line = 7;
-            tab->Debugger->ApplyRunInfo(&stop);
-            window.Editor->AppendLog("program_name : ANNUAL_PAY");
-            window.Editor->AppendLog("line : 7");
+            tab->ParamModel->GetItem(1)->SetValue("7839");
+            tab->ProcedureItem->Script = BuildCallBlock(*tab->ProcedureItem);
+            window.actRunToCursor->trigger();
+            window.actRunToExceptionExecute();   // on to the breakpoint on line 12
         }
-        window.Editor->PageControl2->setCurrentIndex(1);
+        window.Editor->PageControl2->setCurrentIndex(3);
         QTimer::singleShot(800, &app, [&] {
             QPixmap shot = window.grab();
             result = shot.save(out) ? 0 : 1;
@@ -77,6 +79,11 @@ int main(int argc, char* argv[])
             app.quit();
         });
         app.exec();
+        if (tab && window.ExecuteThread()) {
+            window.actCancel->trigger();
+            while (window.ExecuteThread())
+                window.actDebugStep->trigger();
+        }
         window.Shutdown();
     }
     SetModalUi(nullptr);
