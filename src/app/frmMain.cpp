@@ -292,15 +292,21 @@ void TTarnelMainForm::UpdateCommandState()
         a->setEnabled(tabOpen);
 }
 
+bool TTarnelMainForm::FormCloseQuery()
+{
+    if (!wait_->Busy() && Shutdown())
+        return true;
+    // A command is waiting on the server: its statement is cancelled, and
+    // the window closes as soon as the command has returned.
+    closePending_ = true;
+    cancelWaits();
+    return false;
+}
+
 void TTarnelMainForm::closeEvent(QCloseEvent* event)
 {
-    if (wait_->Busy() || !Shutdown()) {
-        // A command is waiting on the server: its statement is cancelled,
-        // and the window closes as soon as the command has returned.
-        closePending_ = true;
+    if (FormCloseQuery())
+        event->accept();
+    else
         event->ignore();
-        cancelWaits();
-        return;
-    }
-    event->accept();
 }

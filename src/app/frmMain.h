@@ -101,6 +101,9 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // Closing is allowed unless a command still waits on the server; a
+    // debug run is ended first.
+    bool FormCloseQuery();
     void createActions();
     void createMenus();
     void createToolBar();
