@@ -95,6 +95,7 @@ TEST_F(MainWindowTest, EveryGovernedCommandIsDisabledAtStartAndF4EscDoNothing)
 
 TEST_F(MainWindowTest, ConnectFillsTheBrowserInTheCatalogueOrder)
 {
+    FreshServer();   // the demo schema as shipped, whatever other tests created
     std::vector<db::ObservedStatement> sent;
     db::ScopedStatementObserver observer([&](const db::ObservedStatement& s) { sent.push_back(s); });
     Connect();
@@ -126,6 +127,7 @@ TEST_F(MainWindowTest, ConnectAsAUserWithoutObjectsEmptiesTheBrowser)
 
 TEST_F(MainWindowTest, CancelledConnectEndsSilentlyWithAnEmptyCatalogue)
 {
+    FreshServer();   // the demo schema as shipped, whatever other tests created
     Connect();
     ui.CancelConnect = true;
     window->Connect1Click();
@@ -139,6 +141,7 @@ TEST_F(MainWindowTest, CancelledConnectEndsSilentlyWithAnEmptyCatalogue)
 
 TEST_F(MainWindowTest, DisconnectThenConnectShowsEachProgramOnce)
 {
+    FreshServer();   // the demo schema as shipped, whatever other tests created
     Connect();
     window->Disconect1Click();
     EXPECT_FALSE(data->OraSession.Connected());
@@ -196,6 +199,7 @@ TEST_F(MainWindowTest, AfterANewConnectAProgramOpensInASecondTab)
 
 TEST_F(MainWindowTest, CtrlLOpensTheConnectDialogAndCtrlSDoesNothing)
 {
+    FreshServer();   // the demo schema as shipped, whatever other tests created
     window->activateWindow();
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(ui.ConnectPrompts, 0);
