@@ -8,6 +8,8 @@
 #include "sandbox/boot/sandbox.h"
 #include "sandbox/server_impl.h"
 
+#include "catalogue_fill.h"
+
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -22,47 +24,13 @@
 
 namespace {
 
-const char* kCatalogueQuery =
-    "SELECT owner,object_type,object_name  FROM sys.all_objects WHERE object_type IN ('VIEW','TABLE','TYPE',"
-    "'SEQUENCE','PACKAGE', 'PACKAGE BODY','FUNCTION','PROCEDURE') ORDER BY 1,2,3";
+constexpr int kRuns = 7;
 
 // The reference: the same rows from the dictionary's storage, read with the
 // plain C API into strings.
 const char* kReferenceQuery =
     "SELECT OWNER, OBJECT_TYPE, OBJECT_NAME FROM \"SYS.OBJ$\" WHERE OBJECT_TYPE IN ('VIEW','TABLE','TYPE',"
     "'SEQUENCE','PACKAGE','PACKAGE BODY','FUNCTION','PROCEDURE') ORDER BY 1,2,3";
-
-constexpr int kObjects = 100000;
-constexpr int kRuns = 7;
-
-// Fills the dictionary with kObjects objects spread over 20 owners and the
-// usual object types (some of which the query leaves out).
-void fillCatalogue(const std::string& path)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_busy_timeout(db, 5000);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO \"SYS.OBJ$\" (OWNER, OBJECT_NAME, OBJECT_TYPE, CREATED, LAST_DDL_TIME, STATUS, "
-                       "NAMESPACE) VALUES (?1, ?2, ?3, '2024-01-01 00:00:00', '2024-01-01 00:00:00', 'VALID', 1)",
-                       -1, &st, nullptr);
-    const char* types[] = {"TABLE", "VIEW", "INDEX", "FUNCTION", "PROCEDURE", "PACKAGE", "PACKAGE BODY",
-                           "SEQUENCE", "TYPE", "SYNONYM", "TRIGGER", "TABLE"};
-    for (int i = 0; i < kObjects; ++i) {
-        std::string owner = "APP_OWNER_" + std::to_string(i % 20);
-        std::string name = "OBJECT_" + std::to_string((i * 7919) % kObjects) + "_" + std::to_string(i);
-        sqlite3_bind_text(st, 1, owner.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, types[i % 12], -1, SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
 
 // One measured way of reading all rows; returns the number of rows read.
 using RowReader = std::function<size_t()>;
