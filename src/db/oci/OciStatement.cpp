@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kDefaultStringSize = 4000;   // a string bind declared without a size
 constexpr size_t kMaxStringSize = 32767;      // PL/SQL's longest VARCHAR2
+constexpr size_t kMaxSqlStringSize = 4000;    // longer binds in SQL are taken for LONG (ORA-01461)
 constexpr size_t kFetchBytes = 1 << 20;       // memory of one array fetch
 constexpr ub4 kMaxFetchRows = 1000;
 
@@ -29,7 +30,7 @@ struct BindBuffer {
 
 // Strings travel as SQLT_CHR (exact bytes, no terminator); numbers and
 // integers as SQLT_VNU, so no digit depends on the session's NLS settings.
-void fill(const DriverBind& b, BindBuffer& buf)
+void fill(const DriverBind& b, BindBuffer& buf, bool plsql)
 {
     const bool sends = b.direction != TParamDirection::Out && b.value.has_value();
     if (b.type == TOraDataType::String) {
@@ -40,6 +41,8 @@ void fill(const DriverBind& b, BindBuffer& buf)
         size_t capacity = b.direction == TParamDirection::In ? 0
                           : b.size > 0                      ? static_cast<size_t>(b.size)
                                                             : kDefaultStringSize;
+        if (!plsql)
+            capacity = std::min(capacity, kMaxSqlStringSize);
         capacity = std::min(std::max({capacity, len, size_t{1}}), kMaxStringSize);
         buf.data.assign(capacity, 0);
         if (len)
@@ -283,10 +286,11 @@ DriverResult OciSession::execute(const std::string& text, std::vector<DriverBind
     ub2 type = 0;
     check(a.AttrGet(stmt.get(), OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, err_));
 
+    const bool plsql = type == OCI_STMT_BEGIN || type == OCI_STMT_DECLARE || type == OCI_STMT_CALL;
     std::vector<BindBuffer> buffers(binds.size());
     for (size_t i = 0; i < binds.size(); ++i) {
         BindBuffer& buf = buffers[i];
-        fill(binds[i], buf);
+        fill(binds[i], buf, plsql);
         std::string placeholder = ":" + binds[i].name;
         check(a.BindByName(stmt.get(), &buf.handle, err_, reinterpret_cast<const OraText*>(placeholder.data()),
                            static_cast<sb4>(placeholder.size()), buf.data.data(), static_cast<sb4>(buf.data.size()),
