@@ -100,7 +100,7 @@ void OciSession::logon(const std::string& user, std::string password, const std:
 void OciSession::cancel()
 {
     std::lock_guard lock(breakMutex_);
-    if (begun_)
+    if (begun_ && busy_)
         api().Break(svc_, breakErr_);
 }
 

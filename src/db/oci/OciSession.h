@@ -6,6 +6,7 @@
 #include "db/OraError.h"
 #include "db/oci/OciLibrary.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,19 @@ public:
     // Throws the call's error unless it succeeded (with or without info).
     void check(sword rc) const;
 
+    // Marks a round trip in progress: cancel breaks only a running call, as
+    // a break sent to an idle connection could stop the next one instead.
+    class ServerCall {
+    public:
+        explicit ServerCall(const OciSession& s) : busy_(s.busy_) { busy_ = true; }
+        ~ServerCall() { busy_ = false; }
+        ServerCall(const ServerCall&) = delete;
+        ServerCall& operator=(const ServerCall&) = delete;
+
+    private:
+        std::atomic<bool>& busy_;
+    };
+
 private:
     void freeHandles();
 
@@ -45,6 +59,7 @@ private:
     OCISession* ses_ = nullptr;
     bool attached_ = false, begun_ = false;
     std::mutex breakMutex_;          // cancel against close
+    mutable std::atomic<bool> busy_{false};
 };
 
 } // namespace db::oci

@@ -232,7 +232,11 @@ private:
     void fetchBatch()
     {
         const OciApi& a = s_.api();
-        sword rc = a.StmtFetch2(stmt_, s_.err(), rows_, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+        sword rc;
+        {
+            OciSession::ServerCall call(s_);
+            rc = a.StmtFetch2(stmt_, s_.err(), rows_, OCI_FETCH_NEXT, 0, OCI_DEFAULT);
+        }
         if (rc == OCI_NO_DATA)
             done_ = true;
         else
@@ -298,7 +302,11 @@ DriverResult OciSession::execute(const std::string& text, std::vector<DriverBind
     }
 
     const bool query = type == OCI_STMT_SELECT;
-    sword rc = a.StmtExecute(svc_, stmt.get(), err_, query ? 0 : 1, 0, nullptr, nullptr, OCI_DEFAULT);
+    sword rc;
+    {
+        ServerCall call(*this);
+        rc = a.StmtExecute(svc_, stmt.get(), err_, query ? 0 : 1, 0, nullptr, nullptr, OCI_DEFAULT);
+    }
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO)
         fail(*this, rc);
 
