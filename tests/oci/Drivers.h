@@ -4,16 +4,12 @@
 
 #include "db/OraSession.h"
 #include "db/oci/OciTesting.h"
+#include "debugger/SandboxProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 
 // The server name that reaches each driver: any name other than "sandbox"
 // goes through the client library.
@@ -54,29 +50,5 @@ inline std::string DriverName(const ::testing::TestParamInfo<std::string>& info)
     return info.param;
 }
 
-// Ends the test program when a test hangs, instead of letting it sit until
-// the test runner's own timeout.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              auto deadline = std::chrono::steady_clock::now() + limit;
-              while (!done_ && std::chrono::steady_clock::now() < deadline)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-              if (!done_) {
-                  std::fprintf(stderr, "test hung: watchdog expired\n");
-                  std::_Exit(2);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
+// Ends the test program when a test hangs.
+using testrun::Watchdog;

@@ -106,6 +106,8 @@ Session* sessionOf(void* hndlp)
     return nullptr;
 }
 
+// Runs `text` on the service context's session; null only checks that
+// there is one.
 sword runOn(OCISvcCtx* svchp, OCIError* errhp, const char* text)
 {
     Error* err = errorOf(errhp);
@@ -114,6 +116,8 @@ sword runOn(OCISvcCtx* svchp, OCIError* errhp, const char* text)
         return OCI_INVALID_HANDLE;
     if (!svc->session || !svc->session->session)
         return err->fail(3114, "ORA-03114: not connected to ORACLE");
+    if (!text)
+        return OCI_SUCCESS;
     try {
         std::vector<sandbox::BindVar> none;
         svc->session->session->execute(text, none);
@@ -219,13 +223,7 @@ sword OCIReset(void* hndlp, OCIError* errhp)
 
 sword OCIPing(OCISvcCtx* svchp, OCIError* errhp, ub4)
 {
-    Error* err = errorOf(errhp);
-    auto* svc = as<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
-    if (!err || !svc)
-        return OCI_INVALID_HANDLE;
-    if (!svc->session || !svc->session->session)
-        return err->fail(3114, "ORA-03114: not connected to ORACLE");
-    return OCI_SUCCESS;
+    return runOn(svchp, errhp, nullptr);
 }
 
 sword OCIServerVersion(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, ub1)

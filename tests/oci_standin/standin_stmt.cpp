@@ -82,6 +82,18 @@ sword fetchRows(Stmt& s, Error& err, ub4 rows)
     return OCI_SUCCESS;
 }
 
+// Where OCI reads and writes the value of a bind or define.
+void point(Slot& slot, void* valuep, sb8 value_sz, ub2 dty, void* indp, ub2* len2, ub4* len4, ub2* rcodep)
+{
+    slot.value = valuep;
+    slot.size = value_sz;
+    slot.dty = dty;
+    slot.ind = static_cast<sb2*>(indp);
+    slot.len2 = len2;
+    slot.len4 = len4;
+    slot.rcode = rcodep;
+}
+
 Slot* newSlot(std::vector<std::unique_ptr<Slot>>& slots, ub4 type, Env* env)
 {
     slots.push_back(std::make_unique<Slot>(type, env));
@@ -112,13 +124,7 @@ sword bind(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* pla
     if (!b)
         b = newSlot(s->binds, OCI_HTYPE_BIND, s->env);
     b->name = name;
-    b->value = valuep;
-    b->size = value_sz;
-    b->dty = dty;
-    b->ind = static_cast<sb2*>(indp);
-    b->len2 = alen2;
-    b->len4 = alen4;
-    b->rcode = rcodep;
+    point(*b, valuep, value_sz, dty, indp, alen2, alen4, rcodep);
     *bindpp = reinterpret_cast<OCIBind*>(b);
     return OCI_SUCCESS;
 }
@@ -137,13 +143,7 @@ sword define(OCIStmt* stmtp, OCIDefine** defnpp, OCIError* errhp, ub4 position, 
     if (!d)
         d = newSlot(s->defines, OCI_HTYPE_DEFINE, s->env);
     d->position = position;
-    d->value = valuep;
-    d->size = value_sz;
-    d->dty = dty;
-    d->ind = static_cast<sb2*>(indp);
-    d->len2 = rlen2;
-    d->len4 = rlen4;
-    d->rcode = rcodep;
+    point(*d, valuep, value_sz, dty, indp, rlen2, rlen4, rcodep);
     *defnpp = reinterpret_cast<OCIDefine*>(d);
     return OCI_SUCCESS;
 }
