@@ -233,15 +233,10 @@ TEST_P(Conformance, CommitKeepsAndRollbackUndoesForOtherSessions)
     sql.SQL().SetText("rollback");
     sql.Execute();
     EXPECT_EQ(countFromB(), 0);
-    sql.SQL().SetText("insert into ct_tx select level from dual connect by level <= 3");
-    try {
-        sql.Execute();
-    } catch (const EOraError&) {   // without CONNECT BY: three single inserts
-        for (int i = 0; i < 3; ++i) {
-            sql.SQL().SetText("insert into ct_tx values (" + std::to_string(i) + ")");
-            sql.Execute();
-        }
-    }
+    sql.SQL().SetText("insert into ct_tx select 1 from dual union all select 2 from dual union all "
+                      "select 3 from dual");
+    sql.Execute();
+    EXPECT_EQ(sql.RowsAffected(), 3);
     sql.SQL().SetText("update ct_tx set n = n + 1");
     sql.Execute();
     EXPECT_EQ(sql.RowsAffected(), 3);
