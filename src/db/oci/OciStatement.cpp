@@ -7,6 +7,7 @@
 #include "sandbox/value.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <utility>
 
@@ -272,6 +273,17 @@ private:
     bool done_ = false;
 };
 
+// "COMMIT", "rollback work;": a whole-transaction end, which OCI does
+// without a statement. A savepoint or a comment is left to the server.
+bool isPlainTransactionEnd(const std::string& text, const char* verb)
+{
+    std::string words;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != ';')
+            words += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return words == verb || words == std::string(verb) + "WORK";
+}
+
 bool isDml(ub2 type)
 {
     return type == OCI_STMT_UPDATE || type == OCI_STMT_DELETE || type == OCI_STMT_INSERT ||
@@ -289,6 +301,13 @@ DriverResult OciSession::execute(const std::string& text, std::vector<DriverBind
     StatementHandle stmt(*this, raw);
     ub2 type = 0;
     check(a.AttrGet(stmt.get(), OCI_HTYPE_STMT, &type, nullptr, OCI_ATTR_STMT_TYPE, err_));
+    if ((type == OCI_STMT_COMMIT && isPlainTransactionEnd(text, "COMMIT")) ||
+        (type == OCI_STMT_ROLLBACK && isPlainTransactionEnd(text, "ROLLBACK"))) {
+        ServerCall call(*this);
+        check(type == OCI_STMT_COMMIT ? a.TransCommit(svc_, err_, OCI_DEFAULT)
+                                      : a.TransRollback(svc_, err_, OCI_DEFAULT));
+        return {};
+    }
 
     const bool plsql = type == OCI_STMT_BEGIN || type == OCI_STMT_DECLARE || type == OCI_STMT_CALL;
     std::vector<BindBuffer> buffers(binds.size());
