@@ -1,5 +1,6 @@
-// Tests of the NUMBER bytes the OCI driver sends and reads: the documented
-// encodings of known values, and exact round trips of awkward decimals.
+// Tests of the NUMBER and DATE bytes the OCI driver sends and reads: the
+// documented encodings of known values, and exact round trips.
+#include "db/oci/OciDate.h"
 #include "db/oci/OciNumber.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,28 @@ TEST(OciNumber, RoundTripsKeepEveryDigit)
     EXPECT_TRUE(encode("1E+200").empty());   // beyond NUMBER's range
     const unsigned char bad[] = {0xC1, 0x00};
     EXPECT_FALSE(db::oci::DecodeNumber(bad, 2));
+}
+
+TEST(OciDate, DocumentedBytesBothWays)
+{
+    struct Case { int y, mo, d, h, mi, s; unsigned char bytes[7]; const char* text; };
+    const Case cases[] = {
+        {2024, 1, 5, 13, 45, 30, {120, 124, 1, 5, 14, 46, 31}, "05-JAN-24"},
+        {1999, 12, 31, 0, 0, 0, {119, 199, 12, 31, 1, 1, 1}, "31-DEC-99"},
+        {2000, 2, 29, 23, 59, 59, {120, 100, 2, 29, 24, 60, 60}, "29-FEB-00"},
+    };
+    for (const auto& c : cases) {
+        auto date = sandbox::DateTime::fromParts(c.y, c.mo, c.d, c.h, c.mi, c.s);
+        unsigned char out[db::oci::DatSize] = {};
+        db::oci::EncodeDate(date, out);
+        EXPECT_EQ(Bytes(out, out + 7), Bytes(c.bytes, c.bytes + 7)) << c.text;
+        auto back = db::oci::DecodeDate(c.bytes);
+        ASSERT_TRUE(back) << c.text;
+        EXPECT_EQ(back->seconds, date.seconds) << c.text;
+        EXPECT_EQ(back->toString(), c.text);
+    }
+    const unsigned char bad[7] = {120, 124, 13, 1, 1, 1, 1};   // month 13
+    EXPECT_FALSE(db::oci::DecodeDate(bad));
 }
 
 } // namespace

@@ -59,6 +59,13 @@ TEST_P(Conformance, QueryBindsOfEveryKindAndNull)
     EXPECT_EQ(q.FieldByName("S").DataType(), db::DriverColumn::Type::String);
     EXPECT_EQ(q.FieldByName("z").AsString(), "null");
     EXPECT_EQ(q.FieldByName("big").AsString(), "-1234.5678");
+
+    // A DATE reads as DD-MON-RR on both, whatever the client's NLS settings.
+    q.Close();
+    q.SQL().SetText("select to_date('2024-01-05 13:45:30', 'YYYY-MM-DD HH24:MI:SS') d from dual");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).DataType(), db::DriverColumn::Type::Date);
+    EXPECT_EQ(q.Fields(0).AsString(), "05-JAN-24");
 }
 
 TEST_P(Conformance, PlsqlBindsOfEveryKindAndDirection)

@@ -7,6 +7,9 @@
 // Connect strings: an Easy Connect "host[:port]/service", a "(DESCRIPTION=...)"
 // or an alias of the tnsnames.ora that $TNS_ADMIN or $ORACLE_HOME points to;
 // anything else is ORA-12154, as with a real client.
+//
+// Not served: array DML, PL/SQL index-by and DATE binds, more than one open
+// cursor per session, pools (OCISessionGet), LOB and object functions.
 #pragma once
 
 #include "db/oci/OciApi.h"

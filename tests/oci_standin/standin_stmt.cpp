@@ -28,6 +28,7 @@ std::string messageOf(int code)
     case 1455: return "ORA-01455: converting column overflows integer datatype";
     case 1722: return "ORA-01722: invalid number";
     case 3115: return "ORA-03115: unsupported network datatype or representation";
+    case 932: return "ORA-00932: inconsistent datatypes";
     default: return sandbox::OraError::make(code, "conversion failed").what();
     }
 }
@@ -107,8 +108,10 @@ sword bind(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* pla
     auto* s = as<Stmt>(stmtp, OCI_HTYPE_STMT);
     if (!err || !s || !bindpp || !placeholder)
         return OCI_INVALID_HANDLE;
-    if (maxarr_len > 0)
-        return err->fail(3115, messageOf(3115));   // PL/SQL index-by tables are not served
+    // PL/SQL index-by tables are not served, nor DATE binds (the sandbox's
+    // binds carry no date; DATE defines are served).
+    if (maxarr_len > 0 || dty == SQLT_DAT)
+        return err->fail(3115, messageOf(3115));
     std::string name(reinterpret_cast<const char*>(placeholder),
                      placeh_len < 0 ? std::strlen(reinterpret_cast<const char*>(placeholder)) : size_t(placeh_len));
     if (!name.empty() && name[0] == ':')

@@ -1,6 +1,7 @@
 // Values between OCI's host buffers (by external data type) and the sandbox.
 #include "StandIn.h"
 
+#include "db/oci/OciDate.h"
 #include "db/oci/OciNumber.h"
 #include "sandbox/ora_error.h"
 
@@ -91,6 +92,12 @@ sandbox::Value ReadValue(const Slot& s, size_t row)
             throw sandbox::OraError::make(1722, "invalid number");
         return sandbox::Value::number(*sandbox::Number::parse(*text));
     }
+    case SQLT_DAT: {
+        auto date = db::oci::DecodeDate(p);
+        if (!date)
+            throw sandbox::OraError::make(1858, "a non-numeric character was found where a numeric was expected");
+        return sandbox::Value::date(*date);
+    }
     default:
         throw sandbox::OraError::make(3115, "unsupported network datatype or representation");
     }
@@ -169,6 +176,11 @@ int WriteValue(const Slot& s, size_t row, const sandbox::Value& v)
             std::memcpy(p, vnu + 1, std::min<size_t>(vnu[0], static_cast<size_t>(s.size)));
             return delivered(vnu[0], vnu[0]);
         }
+        case SQLT_DAT:
+            if (v.kind() != sandbox::Value::Kind::Date)
+                return 932;
+            db::oci::EncodeDate(v.asDate(), p);
+            return delivered(db::oci::DatSize, db::oci::DatSize);
         default:
             return 3115;
         }

@@ -1,6 +1,7 @@
 // OciStatement: one statement on an OCI session: prepare, named binds in
 // buffers OCI reads and writes, execute, and for a query the describe and
 // the array fetch behind the driver's cursor.
+#include "db/oci/OciDate.h"
 #include "db/oci/OciNumber.h"
 #include "db/oci/OciSession.h"
 
@@ -125,7 +126,8 @@ struct ColumnBuffer {
     std::vector<ub2> rcode;
 };
 
-// How a described column is fetched: NUMBER exactly, the rest as text.
+// How a described column is fetched: NUMBER and DATE by their bytes, the
+// rest as text.
 void shape(ub2 dataType, ub2 dataSize, ColumnBuffer& c)
 {
     switch (dataType) {
@@ -136,9 +138,10 @@ void shape(ub2 dataType, ub2 dataSize, ColumnBuffer& c)
         c.dty = SQLT_VNU;
         c.width = VnuSize;
         return;
-    case 12:    // DATE, in the session's date format
+    case 12:    // DATE: its bytes, formatted here whatever the session's NLS
         c.column.type = DriverColumn::Type::Date;
-        c.width = 64;
+        c.dty = SQLT_DAT;
+        c.width = DatSize;
         return;
     case 8:     // LONG
     case 112:   // CLOB
@@ -261,6 +264,12 @@ private:
             if (!text)
                 throw EOraError::Make(1722, "invalid number");
             return text;
+        }
+        if (c.dty == SQLT_DAT) {
+            auto date = DecodeDate(p);
+            if (!date)
+                throw EOraError::Make(1858, "a non-numeric character was found where a numeric was expected");
+            return date->toString();
         }
         return std::string(reinterpret_cast<const char*>(p), std::min<size_t>(c.rlen[row], c.width));
     }
