@@ -10,6 +10,8 @@
 #include "sandbox/server_impl.h"
 #include "sandbox/sql/functions.h"
 
+#include "catalogue_fill.h"
+
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -24,24 +26,13 @@
 
 namespace {
 
-const char* kCatalogueQuery =
-    "SELECT owner,object_type,object_name  FROM sys.all_objects WHERE object_type IN ('VIEW','TABLE','TYPE',"
-    "'SEQUENCE','PACKAGE', 'PACKAGE BODY','FUNCTION','PROCEDURE') ORDER BY 1,2,3";
+constexpr int kRuns = 7;
 
 // The reference: the same rows from the dictionary's storage, read with the
 // plain C API into strings.
 const char* kReferenceQuery =
     "SELECT OWNER, OBJECT_TYPE, OBJECT_NAME FROM \"SYS.OBJ$\" WHERE OBJECT_TYPE IN ('VIEW','TABLE','TYPE',"
     "'SEQUENCE','PACKAGE','PACKAGE BODY','FUNCTION','PROCEDURE') ORDER BY 1,2,3";
-
-constexpr int kObjects = 100000;
-constexpr int kRuns = 7;
-
-// The dictionary holds kObjects objects spread over 20 owners.
-void fillCatalogue(const std::string& path)
-{
-    bench::FillCatalogue(path, kObjects, [](int i) { return "APP_OWNER_" + std::to_string(i % 20); });
-}
 
 // One measured way of reading all rows; returns the number of rows read.
 using RowReader = std::function<size_t()>;

@@ -4,6 +4,7 @@
 
 #include "db/OraSession.h"
 #include "db/gui/ConnectDialog.h"
+#include "db/oci/OciTesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -106,6 +107,30 @@ TEST_F(ConnectDialogTest, CancelClosesWithoutConnecting)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(server->executed.empty());
     EXPECT_FALSE(session.Connected());
+}
+
+TEST(ConnectDialogWithoutClient, AServerFailsWithWhatToInstallAndTheSandboxStillConnects)
+{
+    app();
+    db::oci::SetClientLibraryForTests("/nonexistent/libclntsh.so");
+    TOraSession session;
+    session.SetUsername(db::DefaultUsername);
+    session.SetServer("prod");
+    TConnectDialogModel model(session);
+    TConnectDialog dialog(model);
+    dialog.show();
+    dialog.PasswordEdit()->setText("demo");
+    dialog.ConnectButton()->click();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(session.Connected());
+    EXPECT_TRUE(dialog.ErrorLabel()->text().contains("Oracle Instant Client"));
+    EXPECT_EQ(dialog.ServerCombo()->itemText(0), "sandbox");
+
+    dialog.ServerCombo()->setCurrentText("sandbox");
+    dialog.ConnectButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(session.Connected());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Tests for TOraSession: connect string, the connect dialog's rules, the
-// unknown-server error, the statement observer and the one-statement lock.
+// missing client library, the statement observer and the one-statement lock.
 #include "FakeDriver.h"
 
 #include "db/ConnectPrompt.h"
@@ -7,6 +7,8 @@
 #include "db/OraSession.h"
 #include "db/SmartQuery.h"
 #include "db/StatementObserver.h"
+#include "db/oci/OciLibrary.h"
+#include "db/oci/OciTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -124,21 +126,33 @@ TEST_F(PromptTest, AStatementOnACancelledConnectEndsSilently)
     EXPECT_TRUE(server->executed.empty());
 }
 
-TEST(SessionServers, UnknownServerIsUnresolvedAndNamesTheSandbox)
+TEST(SessionServers, WithoutTheClientLibraryAServerSaysWhatToInstall)
 {
-    TOraSession s;
-    s.SetConnectPrompt(false);
-    s.SetConnectString("demo/demo@prod");
-    try {
-        s.Connect();
-        FAIL();
-    } catch (const EOraError& e) {
-        EXPECT_EQ(e.ErrorCode(), 12154);
-        std::string m = e.Message();
-        EXPECT_EQ(m.substr(0, m.find('\n')), "ORA-12154: TNS:could not resolve the connect identifier specified");
-        EXPECT_NE(m.find("sandbox"), std::string::npos);
+    db::oci::SetClientLibraryForTests("/nonexistent/libclntsh.so");
+    for (const char* server : {"prod", "dbhost:1521/orclpdb1"}) {
+        TOraSession s;
+        s.SetConnectPrompt(false);
+        s.SetConnectString(std::string("demo/secret_pw@") + server);
+        try {
+            s.Connect();
+            ADD_FAILURE() << server;
+        } catch (const EOraError& e) {
+            EXPECT_EQ(e.ErrorCode(), db::oci::ClientMissingCode) << server;
+            std::string m = e.Message();
+            for (const char* part : {"Oracle Instant Client", "LD_LIBRARY_PATH", "ORACLE_HOME", "\"sandbox\"",
+                                     "/nonexistent/libclntsh.so"})
+                EXPECT_NE(m.find(part), std::string::npos) << part << " in " << m;
+            EXPECT_EQ(m.find("secret_pw"), std::string::npos);
+        }
+        EXPECT_FALSE(s.Connected());
     }
-    EXPECT_FALSE(s.Connected());
+    // The sandbox needs no client library.
+    TOraSession sandbox;
+    sandbox.SetConnectPrompt(false);
+    sandbox.SetConnectString("demo/demo@sandbox");
+    EXPECT_NO_THROW(sandbox.Connect());
+    EXPECT_TRUE(sandbox.Connected());
+
     EXPECT_TRUE(db::IsSandboxServer("SANDBOX"));
     EXPECT_TRUE(db::IsSandboxServer("sandbox:/tmp/a.db"));
     EXPECT_FALSE(db::IsSandboxServer("sandboxes"));
