@@ -2,9 +2,26 @@
 // transactions around implicit recompiles, number range, unit lifetimes.
 #include "plsql_fixture.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
 
 namespace {
+
+// Runs `f`; a hang ends the test program with a message instead of waiting
+// for the suite's timeout.
+void withinAMinute(const std::function<void()>& f)
+{
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "watchdog: no answer within a minute\n");
+        std::_Exit(3);
+    }
+    done.get();
+}
 
 std::string repeat(const std::string& s, int n)
 {
@@ -241,6 +258,37 @@ TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
     auto debugger = server->logon("DEMO", "demo");
     EXPECT_NO_THROW(debugger->execute("BEGIN DBMS_DEBUG.ATTACH_SESSION(:id); DBMS_DEBUG.DETACH_SESSION; END;", in));
     run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
+}
+
+} // namespace
+
+namespace {
+
+// INITIALIZE again while debug mode is on ends the first debug session: the
+// session's probe is never left pointing at a freed one.
+TEST_F(PlsqlTest, InitializeAgainInDebugModeLeavesNoDanglingProbe)
+{
+    std::vector<sandbox::BindVar> b(1);
+    b[0].name = "id";
+    b[0].mode = sandbox::BindMode::Out;
+    b[0].size = 64;
+    std::vector<sandbox::BindVar> b2 = b;
+    b2[0].name = "id2";
+    // The second INITIALIZE runs in the call after DEBUG_ON armed the first
+    // probe; a debugged call without a debugger would wait for one, so it
+    // all happens in one call.
+    std::string block = "BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; :id2 := DBMS_DEBUG.INITIALIZE; END;";
+    b.push_back(b2[0]);
+    withinAMinute([&] { run(block, b); });
+    EXPECT_NE(b[0].value.toText(), b[1].value.toText());
+    // Runs undebugged and uses no freed probe.
+    withinAMinute([&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(error("DECLARE v NUMBER := 1; BEGIN v := v + 1; END;"), "");
+        // Switched on and off within one call: the next call is not debugged either.
+        run("BEGIN DBMS_DEBUG.DEBUG_ON; DBMS_DEBUG.DEBUG_OFF; END;");
+        EXPECT_EQ(error("BEGIN NULL; END;"), "");
+    });
 }
 
 } // namespace

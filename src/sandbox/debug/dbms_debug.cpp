@@ -242,6 +242,13 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                      inDefault("DEBUG_ROLE", t.str, Val()), inDefault("DEBUG_ROLE_PWD", t.str, Val())},
                     t.str, [t](NativeCall& c) {
                         auto& st = stateOf(c.state);
+                        // A debug session still on ends here: its debugger
+                        // hears no more, and the session runs undebugged
+                        // until DEBUG_ON arms the new probe.
+                        if (st.target)
+                            st.target->setDebugMode(false);
+                        if (st.probe && c.state.debugHook == st.probe)
+                            c.state.debugHook = nullptr;
                         st.target = t.targets->create(plsql::toText(c.args[0]));
                         st.probe = std::make_shared<ProbeBridge>(st.target, c.state);
                         return Val::str(st.target->id());
@@ -256,14 +263,14 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                         st.target->setTargetTimeout(timeoutOf(c.state));
                         st.target->setDebugMode(true);
                         st.probe->arm();
-                        c.state.debugHook = st.probe.get();
+                        c.state.debugHook = st.probe;
                         return Val();
                     }});
     pkg.addRoutine({kPackage, "DEBUG_OFF", {}, nullptr, [](NativeCall& c) {
                         auto& st = stateOf(c.state);
                         if (st.target)
                             st.target->setDebugMode(false);
-                        if (st.probe && c.state.debugHook == st.probe.get())
+                        if (st.probe && c.state.debugHook == st.probe)
                             st.probe->disarm();
                         return Val();
                     }});

@@ -90,6 +90,16 @@ ProgramInfo ProbeBridge::programOf(const plsql::DebugFrame& f)
     return p;
 }
 
+void ProbeBridge::disarm()
+{
+    if (state_ == State::Armed) {
+        if (session_.debugHook.get() == this)
+            session_.debugHook = nullptr;
+        return;
+    }
+    offRequested_ = true;
+}
+
 bool ProbeBridge::wants(plsql::DebugEvent e, int line) const
 {
     if (state_ == State::Armed)

@@ -47,7 +47,9 @@ public:
     // ALTER SESSION SET PLSQL_DEBUG: units compiled in this session keep debug information.
     bool plsqlDebug = false;
     // The probe of a debugging session (DBMS_DEBUG); null when not debugging.
-    DebugHook* debugHook = nullptr;
+    // Shared: a run keeps the hook it reports to alive while it uses it, so
+    // replacing or clearing it meanwhile (INITIALIZE, DEBUG_OFF) is safe.
+    std::shared_ptr<DebugHook> debugHook;
     // State other native packages keep per session (DBMS_DEBUG's session id ...).
     std::map<std::string, std::shared_ptr<void>> extensions;
 
