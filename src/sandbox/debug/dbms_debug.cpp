@@ -80,6 +80,16 @@ struct DebugSessionState {
     std::shared_ptr<DebugTarget> target;
     std::shared_ptr<ProbeBridge> probe;
     std::shared_ptr<DebugTarget> attached;
+
+    // A session that ends leaves nobody waiting for it: the target it
+    // debugged is released, and its own target sends no more events.
+    ~DebugSessionState()
+    {
+        if (attached)
+            attached->detach();
+        if (target)
+            target->setDebugMode(false);
+    }
 };
 
 DebugSessionState& stateOf(plsql::PlsqlSession& s)

@@ -127,7 +127,7 @@ plsql::DebugHook::Action ProbeBridge::onEvent(plsql::DebugContext& ctx)
         where.oer = ctx.errorCode();
 
     ContextFrames frames(ctx);
-    Resume r = target_->onEvent(kind, where, &frames);
+    Resume r = target_->onEvent(kind, where, &frames, [&ctx] { return ctx.cancelRequested(); });
 
     if (kind == EventKind::End && offRequested_) {
         // The call that said DEBUG_OFF is over: leave the session. The bridge

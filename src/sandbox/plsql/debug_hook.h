@@ -80,6 +80,8 @@ public:
     // and its message text.
     virtual int errorCode() const = 0;
     virtual std::string errorMessage() const = 0;
+    // The session was asked to cancel its call (a hook that waits watches it).
+    virtual bool cancelRequested() const { return false; }
 };
 
 // A lock-free summary of where a debugger may stop, kept current by the
