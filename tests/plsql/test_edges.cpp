@@ -233,12 +233,22 @@ TEST_F(UnitLifetime, RecursiveUnitsAreFreedWhenReplaced)
 
 namespace {
 
+// Out binds for debug session ids, named as given.
+std::vector<sandbox::BindVar> idBinds(std::initializer_list<const char*> names)
+{
+    std::vector<sandbox::BindVar> b;
+    for (const char* n : names) {
+        b.emplace_back();
+        b.back().name = n;
+        b.back().mode = sandbox::BindMode::Out;
+        b.back().size = 64;
+    }
+    return b;
+}
+
 TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
 {
-    std::vector<sandbox::BindVar> b(1);
-    b[0].name = "id";
-    b[0].mode = sandbox::BindMode::Out;
-    b[0].size = 64;
+    std::vector<sandbox::BindVar> b = idBinds({"id"});
     run("BEGIN :id := DBMS_DEBUG.INITIALIZE; END;", b);
     std::string id = b[0].value.toText();
     ASSERT_FALSE(id.empty());
@@ -260,25 +270,15 @@ TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
     run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
 }
 
-} // namespace
-
-namespace {
-
 // INITIALIZE again while debug mode is on ends the first debug session: the
 // session's probe is never left pointing at a freed one.
 TEST_F(PlsqlTest, InitializeAgainInDebugModeLeavesNoDanglingProbe)
 {
-    std::vector<sandbox::BindVar> b(1);
-    b[0].name = "id";
-    b[0].mode = sandbox::BindMode::Out;
-    b[0].size = 64;
-    std::vector<sandbox::BindVar> b2 = b;
-    b2[0].name = "id2";
+    std::vector<sandbox::BindVar> b = idBinds({"id", "id2"});
     // The second INITIALIZE runs in the call after DEBUG_ON armed the first
     // probe; a debugged call without a debugger would wait for one, so it
     // all happens in one call.
     std::string block = "BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; :id2 := DBMS_DEBUG.INITIALIZE; END;";
-    b.push_back(b2[0]);
     withinAMinute([&] { run(block, b); });
     EXPECT_NE(b[0].value.toText(), b[1].value.toText());
     // Runs undebugged and uses no freed probe.
