@@ -280,3 +280,25 @@ TEST_F(DebugTargetTest, TheEndComesBeforeTheNextCallsStart)
     EXPECT_EQ(info.terminated, 1);
     ASSERT_TRUE(finished(done));
 }
+
+TEST_F(DebugTargetTest, BreakpointChecksRunOutsideTheRendezvousLock)
+{
+    // The checks compile units and run SQL; here they ask the target itself,
+    // which would deadlock if they ran under its lock.
+    std::promise<int> result;
+    auto answer = result.get_future();
+    std::thread([this, &result] {
+        ProgramInfo p;
+        p.nameSpace = namespace_pkgspec_or_toplevel;
+        p.name = "P";
+        p.owner = "DEMO";
+        int number = 0;
+        int status = target.setBreakpoint(
+            p, 3, number, [this](const ProgramInfo&, int) { return !target.targetProgramRunning(); },
+            [this](const ProgramInfo&) { return target.breakpoints().empty(); });
+        result.set_value(status);
+    }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "deadlock";
+    EXPECT_EQ(answer.get(), success);
+}
+

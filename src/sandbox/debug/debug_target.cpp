@@ -411,18 +411,21 @@ int DebugTarget::setBreakpoint(const ProgramInfo& program, int line, int& number
                                const std::function<bool(const ProgramInfo&, int)>& isExecutable,
                                const std::function<bool(const ProgramInfo&)>& unitExists)
 {
-    std::lock_guard lock(mutex_);
     ProgramInfo unit = program;
     // A handle with nothing filled in names the unit that is running now.
     if (!unit.nameSpace && unit.name.empty() && unit.owner.empty() && unit.dbLink.empty()) {
+        std::lock_guard lock(mutex_);
         if (!parked_)
             return error_bad_handle;
         unit = stop_.where.program;
     } else if (!unitExists(unit)) {
         return error_bad_handle;
     }
+    // The checks may compile a unit and run SQL: never under the lock the
+    // target's every event takes.
     if (!isExecutable(unit, line))
         return error_illegal_line;
+    std::lock_guard lock(mutex_);
     size_t slot = 0;
     while (slot < breakpoints_.size() && breakpoints_[slot].used)
         ++slot;
