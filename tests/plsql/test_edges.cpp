@@ -291,4 +291,17 @@ TEST_F(PlsqlTest, InitializeAgainInDebugModeLeavesNoDanglingProbe)
     });
 }
 
+// SET_TIMEOUT before DEBUG_ON is kept: a debugged call that no debugger
+// comes for waits that long, not the default hour.
+TEST_F(PlsqlTest, SetTimeoutBeforeDebugOnIsKept)
+{
+    std::vector<sandbox::BindVar> b = idBinds({"id"});
+    run("DECLARE t BINARY_INTEGER; BEGIN :id := DBMS_DEBUG.INITIALIZE; t := DBMS_DEBUG.SET_TIMEOUT(1); "
+        "DBMS_DEBUG.DEBUG_ON; END;",
+        b);
+    withinAMinute([&] { EXPECT_EQ(error("BEGIN NULL; END;"), ""); });   // waits a second at its start
+    withinAMinute([&] { run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"); });
+    EXPECT_EQ(error("BEGIN NULL; END;"), "");
+}
+
 } // namespace
