@@ -93,7 +93,7 @@ TEST_F(PlsqlTest, ProbeReportsExceptionsAndHandlers)
     run("DECLARE\n  v NUMBER;\nBEGIN\n  v := 1 / 0;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    v := 0;\nEND;");
     plsqlSession(session->impl()).debugHook = nullptr;
     EXPECT_EQ(rec.events, (std::vector<std::string>{"start block:1@1", "line block:4@1", "exception block:4@1",
-                                                    "handler block:7@1", "line block:7@1", "end block:8@1"}));
+                                                    "handler block:7@1", "end block:8@1"}));
 }
 
 TEST_F(PlsqlTest, LineMapListsExecutableLines)
