@@ -138,6 +138,11 @@ const TraceCase kTraces[] = {
      "DECLARE\n  s NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    s := s + i;\n  END LOOP;\nEND;",
      {kNextLine, kNextLine, kNextLine, kNextLine, kNextLine, kNextLine, kNextLine},
      {"2@1 9", "4@1 9", "5@1 9", "4@1 9", "5@1 9", "end"}},
+    {"functionCalledFromSql",
+     {"CREATE OR REPLACE FUNCTION trace_twice(n NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN n * 2;\nEND;"},
+     "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT trace_twice(4) INTO v FROM dual;\n  v := v + 1;\nEND;",
+     {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
+     {"4@1 9", "3@2 9 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),

@@ -14,6 +14,8 @@
 
 namespace sandbox::plsql {
 
+struct Exec;
+
 class DebugHook;
 struct Unit;
 struct Frame;
@@ -62,6 +64,9 @@ public:
 
     // Nesting of top-level calls (a native routine that runs PL/SQL again).
     int activeCalls = 0;
+    // The innermost PL/SQL run of this session on its thread: a function that
+    // SQL calls from inside it runs as a call of that run (frames, debugging).
+    Exec* running = nullptr;
 };
 
 // The session's PL/SQL state, created on first use.
