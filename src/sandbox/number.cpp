@@ -254,6 +254,8 @@ std::optional<int64_t> Number::toInt64() const
         return std::nullopt;
     if (exp_ > 18)
         return coef_ == 0 ? std::optional<int64_t>(0) : std::nullopt;
+    if (digitCount(coef_) + exp_ > 19)
+        return std::nullopt;   // past int64 (and the product would overflow)
     i128 v = coef_ * pow10(exp_);
     if (v > INT64_MAX || v < INT64_MIN)
         return std::nullopt;

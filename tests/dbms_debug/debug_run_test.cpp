@@ -5,6 +5,7 @@
 #include "catalog/PLSQLParameter.h"
 #include "catalog/SmartQueryReader.h"
 #include "debugger/DebugModule.h"
+#include "sandbox/debug/debug_types.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using namespace sandbox::debug;
 
 // Fails the whole test program when a run hangs instead of letting it sit
 // until the test runner's own timeout.
@@ -134,7 +136,7 @@ public:
 
         breakpoints_ = breakpoints;
         apply(false);
-        return cont(2);
+        return cont(break_exception);
     }
 
     Stop cont(int flags)
@@ -156,9 +158,8 @@ public:
         Stop s = cont(flags);
         if (s.depth <= 1) {
             closed = true;
-            s = cont(2);
+            s = cont(break_exception);
             apply(true);
-            std::this_thread::sleep_for(1000ms);
             Timed timed("sqContinue2 and the worker's end");
             dm_.sqContinue2.Execute();
             worker_.join();
@@ -324,24 +325,24 @@ TEST(DebugRun, StepStepIntoRunToReturnAndStepOverFollowTheProgram)
     EXPECT_EQ(s.name, "ANNUAL_PAY");
     EXPECT_EQ(s.reason, 3);                // breakpoint
 
-    s = run.command(32);                   // Step: the first assignment
+    s = run.command(break_next_line);                   // Step: the first assignment
     EXPECT_EQ(s.depth, 2);
     const int assignLine = s.line;
     EXPECT_GT(assignLine, run.firstExecutableLine());
-    s = run.command(32);                   // Step: the line that calls bonus_rate
+    s = run.command(break_next_line);                   // Step: the line that calls bonus_rate
     EXPECT_EQ(s.line, assignLine + 1);
-    s = run.command(12);                   // Step Into: inside bonus_rate
+    s = run.command(break_any_call);                   // Step Into: inside bonus_rate
     EXPECT_EQ(s.name, "BONUS_RATE");
     EXPECT_EQ(s.depth, 3);
-    s = run.command(512);                  // Run To Return: back in annual_pay
+    s = run.command(break_any_return);                  // Run To Return: back in annual_pay
     EXPECT_EQ(s.name, "ANNUAL_PAY");
     EXPECT_EQ(s.depth, 2);
     EXPECT_EQ(s.line, assignLine + 2);
-    s = run.command(16);                   // Step Over (break_return): annual_pay returns
+    s = run.command(break_return);                   // Step Over (break_return): annual_pay returns
     EXPECT_EQ(s.reason, 7);
     EXPECT_EQ(s.depth, 2);
     EXPECT_FALSE(run.closed);
-    s = run.command(32);                   // back in the block: the run closes
+    s = run.command(break_next_line);                   // back in the block: the run closes
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(s.terminated, 1);
     EXPECT_EQ(run.workerError, "");
@@ -354,17 +355,17 @@ TEST(DebugRun, RunToExceptionAndRunToHandlerStopWhereTheErrorIsRaisedAndCaught)
     DebugRun run("RAISE_SALARY", ptProcedure, {{"P_EMPNO", "7839"}, {"P_PERCENT", "60"}});
     Stop s = run.start();
     EXPECT_EQ(s.depth, 2);
-    s = run.command(2);                    // Run To Exception: RAISE e_too_much
+    s = run.command(break_exception);                    // Run To Exception: RAISE e_too_much
     EXPECT_EQ(s.reason, 11);
     EXPECT_EQ(s.depth, 2);
     const int raiseLine = s.line;
-    s = run.command(2048);                 // Run To Handler: the handler's first statement
+    s = run.command(break_handler);                 // Run To Handler: the handler's first statement
     EXPECT_EQ(s.reason, 16);
     EXPECT_GT(s.line, raiseLine);
     EXPECT_EQ(s.depth, 2);
-    s = run.command(2);                    // RAISE_APPLICATION_ERROR inside the handler
+    s = run.command(break_exception);                    // RAISE_APPLICATION_ERROR inside the handler
     EXPECT_EQ(s.reason, 11);
-    s = run.command(2);                    // unhandled: the call ends with the error
+    s = run.command(break_exception);                    // unhandled: the call ends with the error
     EXPECT_TRUE(run.closed);
     EXPECT_NE(run.workerError.find("ORA-20002"), std::string::npos) << run.workerError;
 }
@@ -375,9 +376,9 @@ TEST(DebugRun, CancelAbortsTheProgramAndTheRunCloses)
     DebugRun run("DEPT_SUMMARY", ptProcedure, {{"P_DEPTNO", "30"}});
     Stop s = run.start();
     EXPECT_EQ(s.depth, 2);
-    s = run.command(32);
+    s = run.command(break_next_line);
     EXPECT_EQ(s.depth, 2);
-    s = run.command(8192);                 // Cancel
+    s = run.command(abort_execution);                 // Cancel
     EXPECT_TRUE(run.closed);
     EXPECT_EQ(s.terminated, 1);
     EXPECT_NE(run.workerError.find("ORA-01013"), std::string::npos) << run.workerError;
@@ -400,7 +401,7 @@ TEST(DebugRun, BreakpointsOnNonExecutableLinesAreRefused)
     EXPECT_EQ(s.line, later);
     EXPECT_EQ(s.reason, 3);
     while (!run.closed)
-        s = run.command(2);
+        s = run.command(break_exception);
 }
 
 TEST(DebugRun, LineMapMarksExactlyTheExecutableStatements)
@@ -433,7 +434,7 @@ TEST(DebugRun, VariablesOfTheStoppedFrameCanBeRead)
     EXPECT_EQ(run.value("p_count").second, "2");
     EXPECT_EQ(run.value("p_top_earner").second, "BLAKE");
     while (!run.closed)
-        run.command(2);
+        run.command(break_exception);
 }
 
 TEST(DebugRun, AnEndlessLoopEndsWhenCancelled)
@@ -457,13 +458,13 @@ TEST(DebugRun, AnEndlessLoopEndsWhenCancelled)
     DebugRun run("SPIN_FOREVER", ptProcedure);
     Stop s = run.start();
     EXPECT_EQ(s.line, 2);
-    s = run.command(32);
-    s = run.command(32);
+    s = run.command(break_next_line);
+    s = run.command(break_next_line);
     EXPECT_EQ(s.line, 5);
-    s = run.command(32);
+    s = run.command(break_next_line);
     EXPECT_EQ(s.line, 5);                  // every pass of the loop is a stop
     EXPECT_EQ(run.value("v_count").second, "1");
-    s = run.command(8192);
+    s = run.command(abort_execution);
     EXPECT_TRUE(run.closed);
     EXPECT_NE(run.workerError.find("ORA-01013"), std::string::npos) << run.workerError;
 }
@@ -489,6 +490,6 @@ TEST(DebugRun, BacktraceBreakpointListAndTargetStateWhileStopped)
     EXPECT_EQ(run.debuggerText("begin :out := dbms_debug.disable_breakpoint(2) || dbms_debug.enable_breakpoint(9); end;"),
               "013");
     while (!run.closed)
-        run.command(2);
+        run.command(break_exception);
     EXPECT_EQ(run.result, "");             // KING has no commission: the demo's NULL bug
 }

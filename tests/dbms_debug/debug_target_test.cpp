@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -38,15 +39,16 @@ const std::vector<Step> kProgram = {
     {EventKind::Return, 5, 2}, {EventKind::Line, 3, 1}, {EventKind::End, 0, 0},
 };
 
-// Runs the program's events on a thread; the future yields whether it was aborted.
-std::future<bool> runTarget(DebugTarget& target)
+// Runs the program's events on a thread; the future yields whether it was
+// aborted. An aborted call reports no End of its own, as the interpreter's
+// does not; `cancelled` stands for the target session's cancel.
+std::future<bool> runTarget(DebugTarget& target, std::function<bool()> cancelled = {},
+                            std::vector<Step> program = kProgram)
 {
-    return std::async(std::launch::async, [&target] {
-        for (const Step& s : kProgram)
-            if (target.onEvent(s.kind, at(s.line, s.depth), nullptr) == Resume::Abort) {
-                target.onEvent(EventKind::End, Location{}, nullptr);
+    return std::async(std::launch::async, [&target, cancelled, program] {
+        for (const Step& s : program)
+            if (target.onEvent(s.kind, at(s.line, s.depth), nullptr, cancelled) == Resume::Abort)
                 return true;
-            }
         return false;
     });
 }
@@ -59,8 +61,17 @@ protected:
 
     void SetUp() override
     {
+        // A failed assertion must not leave a target parked for an hour.
+        target.setTargetTimeout(30);
         target.setDebugMode(true);
         target.attach();
+    }
+    void TearDown() override { target.detach(); }
+
+    // The future's result, or a failure after a generous wait (never a hang).
+    static bool finished(std::future<bool>& f)
+    {
+        return f.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     }
 
     int setBreakpoint(int line)
@@ -181,3 +192,113 @@ TEST_F(DebugTargetTest, DetachReleasesAParkedTarget)
     ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_FALSE(done.get());
 }
+
+TEST_F(DebugTargetTest, AbortAnswersWithTheExitAtOnce)
+{
+    auto done = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    ASSERT_EQ(target.continueRun(info, break_next_line, all, 5), success);
+    // No End ever comes from the target: CONTINUE must not wait for one.
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(target.continueRun(info, abort_execution, all, 60), success);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_EQ(info.terminated, 1);
+    EXPECT_EQ(info.reason, reason_exit);
+    ASSERT_TRUE(finished(done));
+    EXPECT_TRUE(done.get());
+}
+
+TEST_F(DebugTargetTest, AbortOnTimeoutEndsTheCallForTheDebugger)
+{
+    target.setTargetTimeout(1);
+    target.setTimeoutBehaviour(abort_on_timeout);
+    auto done = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    ASSERT_EQ(target.continueRun(info, break_next_line, all, 5), success);   // parked at line 2
+    ASSERT_TRUE(finished(done));
+    EXPECT_TRUE(done.get());
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+}
+
+TEST_F(DebugTargetTest, NodebugOnTimeoutSendsNoMoreStops)
+{
+    target.setTargetTimeout(1);
+    target.setTimeoutBehaviour(nodebug_on_timeout);
+    setBreakpoint(4);
+    auto done = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);   // the start; nobody continues
+    ASSERT_TRUE(finished(done));                            // the breakpoint at 4 no longer stops it
+    EXPECT_FALSE(done.get());
+}
+
+TEST_F(DebugTargetTest, CancelReachesAParkedTarget)
+{
+    std::atomic<bool> cancel{false};
+    auto done = runTarget(target, [&cancel] { return cancel.load(); });
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    cancel = true;
+    ASSERT_TRUE(finished(done));
+    EXPECT_TRUE(done.get());
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+}
+
+TEST_F(DebugTargetTest, ANewDebuggerIsNotHandedAnOldRunsExit)
+{
+    auto done = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    target.detach();   // the target runs on to its end meanwhile
+    ASSERT_TRUE(finished(done));
+    target.attach();
+    EXPECT_EQ(target.synchronize(info, all, 1), error_timeout);
+    // The next call is the new debugger's, from its start.
+    auto next = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    EXPECT_EQ(info.reason, reason_interpreter_starting);
+    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+    ASSERT_TRUE(finished(next));
+}
+
+TEST_F(DebugTargetTest, TheEndComesBeforeTheNextCallsStart)
+{
+    // The debugged call ends and the next one (the worker's DEBUG_OFF) starts
+    // before the debugger's CONTINUE has looked: it sees the end first.
+    std::vector<Step> twoCalls = kProgram;
+    twoCalls.push_back({EventKind::Start, 0, 0});
+    twoCalls.push_back({EventKind::Line, 2, 1});
+    twoCalls.push_back({EventKind::End, 0, 0});
+    auto done = runTarget(target, {}, twoCalls);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+    EXPECT_EQ(info.reason, reason_exit);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    EXPECT_EQ(info.reason, reason_interpreter_starting);
+    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+    ASSERT_TRUE(finished(done));
+}
+
+TEST_F(DebugTargetTest, BreakpointChecksRunOutsideTheRendezvousLock)
+{
+    // The checks compile units and run SQL; here they ask the target itself,
+    // which would deadlock if they ran under its lock.
+    std::promise<int> result;
+    auto answer = result.get_future();
+    std::thread([this, &result] {
+        ProgramInfo p;
+        p.nameSpace = namespace_pkgspec_or_toplevel;
+        p.name = "P";
+        p.owner = "DEMO";
+        int number = 0;
+        int status = target.setBreakpoint(
+            p, 3, number, [this](const ProgramInfo&, int) { return !target.targetProgramRunning(); },
+            [this](const ProgramInfo&) { return target.breakpoints().empty(); });
+        result.set_value(status);
+    }).detach();
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "deadlock";
+    EXPECT_EQ(answer.get(), success);
+}
+

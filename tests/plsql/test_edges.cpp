@@ -2,9 +2,26 @@
 // transactions around implicit recompiles, number range, unit lifetimes.
 #include "plsql_fixture.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
 
 namespace {
+
+// Runs `f`; a hang ends the test program with a message instead of waiting
+// for the suite's timeout.
+void withinAMinute(const std::function<void()>& f)
+{
+    auto done = std::async(std::launch::async, f);
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "watchdog: no answer within a minute\n");
+        std::_Exit(3);
+    }
+    done.get();
+}
 
 std::string repeat(const std::string& s, int n)
 {
@@ -216,12 +233,22 @@ TEST_F(UnitLifetime, RecursiveUnitsAreFreedWhenReplaced)
 
 namespace {
 
+// Out binds for debug session ids, named as given.
+std::vector<sandbox::BindVar> idBinds(std::initializer_list<const char*> names)
+{
+    std::vector<sandbox::BindVar> b;
+    for (const char* n : names) {
+        b.emplace_back();
+        b.back().name = n;
+        b.back().mode = sandbox::BindMode::Out;
+        b.back().size = 64;
+    }
+    return b;
+}
+
 TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
 {
-    std::vector<sandbox::BindVar> b(1);
-    b[0].name = "id";
-    b[0].mode = sandbox::BindMode::Out;
-    b[0].size = 64;
+    std::vector<sandbox::BindVar> b = idBinds({"id"});
     run("BEGIN :id := DBMS_DEBUG.INITIALIZE; END;", b);
     std::string id = b[0].value.toText();
     ASSERT_FALSE(id.empty());
@@ -241,6 +268,40 @@ TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
     auto debugger = server->logon("DEMO", "demo");
     EXPECT_NO_THROW(debugger->execute("BEGIN DBMS_DEBUG.ATTACH_SESSION(:id); DBMS_DEBUG.DETACH_SESSION; END;", in));
     run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
+}
+
+// INITIALIZE again while debug mode is on ends the first debug session: the
+// session's probe is never left pointing at a freed one.
+TEST_F(PlsqlTest, InitializeAgainInDebugModeLeavesNoDanglingProbe)
+{
+    std::vector<sandbox::BindVar> b = idBinds({"id", "id2"});
+    // The second INITIALIZE runs in the call after DEBUG_ON armed the first
+    // probe; a debugged call without a debugger would wait for one, so it
+    // all happens in one call.
+    std::string block = "BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; :id2 := DBMS_DEBUG.INITIALIZE; END;";
+    withinAMinute([&] { run(block, b); });
+    EXPECT_NE(b[0].value.toText(), b[1].value.toText());
+    // Runs undebugged and uses no freed probe.
+    withinAMinute([&] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(error("DECLARE v NUMBER := 1; BEGIN v := v + 1; END;"), "");
+        // Switched on and off within one call: the next call is not debugged either.
+        run("BEGIN DBMS_DEBUG.DEBUG_ON; DBMS_DEBUG.DEBUG_OFF; END;");
+        EXPECT_EQ(error("BEGIN NULL; END;"), "");
+    });
+}
+
+// SET_TIMEOUT before DEBUG_ON is kept: a debugged call that no debugger
+// comes for waits that long, not the default hour.
+TEST_F(PlsqlTest, SetTimeoutBeforeDebugOnIsKept)
+{
+    std::vector<sandbox::BindVar> b = idBinds({"id"});
+    run("DECLARE t BINARY_INTEGER; BEGIN :id := DBMS_DEBUG.INITIALIZE; t := DBMS_DEBUG.SET_TIMEOUT(1); "
+        "DBMS_DEBUG.DEBUG_ON; END;",
+        b);
+    withinAMinute([&] { EXPECT_EQ(error("BEGIN NULL; END;"), ""); });   // waits a second at its start
+    withinAMinute([&] { run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;"); });
+    EXPECT_EQ(error("BEGIN NULL; END;"), "");
 }
 
 } // namespace

@@ -59,8 +59,9 @@ TEST_F(PlsqlTest, ProbeReportsLinesCallsAndReturnsWithVariables)
         "  FOR i IN 1..n LOOP v_total := v_total + i; END LOOP;\n"
         "  RETURN v_total;\n"
         "END;");
-    Recorder rec;
-    plsqlSession(session->impl()).debugHook = &rec;
+    auto recorder = std::make_shared<Recorder>();
+    Recorder& rec = *recorder;
+    plsqlSession(session->impl()).debugHook = recorder;
     run("DECLARE\n  x NUMBER;\nBEGIN\n  x := summer(2);\nEND;");
     plsqlSession(session->impl()).debugHook = nullptr;
     EXPECT_EQ(rec.events,
@@ -72,8 +73,9 @@ TEST_F(PlsqlTest, ProbeReportsLinesCallsAndReturnsWithVariables)
 
 TEST_F(PlsqlTest, ProbeStopsOnLoopAndElsifLinesEachPass)
 {
-    Recorder rec;
-    plsqlSession(session->impl()).debugHook = &rec;
+    auto recorder = std::make_shared<Recorder>();
+    Recorder& rec = *recorder;
+    plsqlSession(session->impl()).debugHook = recorder;
     run("DECLARE\n  v NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    IF i = 5 THEN\n      v := 1;\n"
         "    ELSIF i = 2 THEN\n      v := 2;\n    END IF;\n  END LOOP;\nEND;");
     plsqlSession(session->impl()).debugHook = nullptr;
@@ -85,12 +87,13 @@ TEST_F(PlsqlTest, ProbeStopsOnLoopAndElsifLinesEachPass)
 
 TEST_F(PlsqlTest, ProbeReportsExceptionsAndHandlers)
 {
-    Recorder rec;
-    plsqlSession(session->impl()).debugHook = &rec;
+    auto recorder = std::make_shared<Recorder>();
+    Recorder& rec = *recorder;
+    plsqlSession(session->impl()).debugHook = recorder;
     run("DECLARE\n  v NUMBER;\nBEGIN\n  v := 1 / 0;\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    v := 0;\nEND;");
     plsqlSession(session->impl()).debugHook = nullptr;
     EXPECT_EQ(rec.events, (std::vector<std::string>{"start block:1@1", "line block:4@1", "exception block:4@1",
-                                                    "handler block:7@1", "line block:7@1", "end block:8@1"}));
+                                                    "handler block:7@1", "end block:8@1"}));
 }
 
 TEST_F(PlsqlTest, LineMapListsExecutableLines)
@@ -123,8 +126,9 @@ public:
 
 TEST_P(Cancel, StopsAnEndlessLoopWithOra01013)
 {
-    StartedProbe probe;
-    plsqlSession(session->impl()).debugHook = &probe;
+    auto started = std::make_shared<StartedProbe>();
+    StartedProbe& probe = *started;
+    plsqlSession(session->impl()).debugHook = started;
     std::promise<std::string> done;
     auto result = done.get_future();
     std::thread worker([&] { done.set_value(error(GetParam().block)); });
@@ -254,8 +258,9 @@ protected:
 // block's variables still readable, whether or not anything handles it.
 TEST_P(RaiseSite, ReportsTheExceptionWhereItIsRaised)
 {
-    RaiseRecorder rec;
-    plsqlSession(session->impl()).debugHook = &rec;
+    auto recorder = std::make_shared<RaiseRecorder>();
+    RaiseRecorder& rec = *recorder;
+    plsqlSession(session->impl()).debugHook = recorder;
     error(GetParam().block);
     plsqlSession(session->impl()).debugHook = nullptr;
     EXPECT_EQ(rec.events, GetParam().events);

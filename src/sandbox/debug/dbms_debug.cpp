@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 
 namespace sandbox::debug {
@@ -80,6 +81,17 @@ struct DebugSessionState {
     std::shared_ptr<DebugTarget> target;
     std::shared_ptr<ProbeBridge> probe;
     std::shared_ptr<DebugTarget> attached;
+    std::optional<int> timeout;   // SET_TIMEOUT's, kept for the debug sessions that follow
+
+    // A session that ends leaves nobody waiting for it: the target it
+    // debugged is released, and its own target sends no more events.
+    ~DebugSessionState()
+    {
+        if (attached)
+            attached->detach();
+        if (target)
+            target->setDebugMode(false);
+    }
 };
 
 DebugSessionState& stateOf(plsql::PlsqlSession& s)
@@ -242,6 +254,13 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                      inDefault("DEBUG_ROLE", t.str, Val()), inDefault("DEBUG_ROLE_PWD", t.str, Val())},
                     t.str, [t](NativeCall& c) {
                         auto& st = stateOf(c.state);
+                        // A debug session still on ends here: its debugger
+                        // hears no more, and the session runs undebugged
+                        // until DEBUG_ON arms the new probe.
+                        if (st.target)
+                            st.target->setDebugMode(false);
+                        if (st.probe && c.state.debugHook == st.probe)
+                            c.state.debugHook = nullptr;
                         st.target = t.targets->create(plsql::toText(c.args[0]));
                         st.probe = std::make_shared<ProbeBridge>(st.target, c.state);
                         return Val::str(st.target->id());
@@ -253,25 +272,27 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                         auto& st = stateOf(c.state);
                         if (!st.target)
                             raise("ILLEGAL_INIT");
-                        st.target->setTargetTimeout(timeoutOf(c.state));
+                        st.target->setTargetTimeout(st.timeout.value_or(timeoutOf(c.state)));
                         st.target->setDebugMode(true);
                         st.probe->arm();
-                        c.state.debugHook = st.probe.get();
+                        c.state.debugHook = st.probe;
                         return Val();
                     }});
     pkg.addRoutine({kPackage, "DEBUG_OFF", {}, nullptr, [](NativeCall& c) {
                         auto& st = stateOf(c.state);
                         if (st.target)
                             st.target->setDebugMode(false);
-                        if (st.probe && c.state.debugHook == st.probe.get())
+                        if (st.probe && c.state.debugHook == st.probe)
                             st.probe->disarm();
                         return Val();
                     }});
     pkg.addRoutine({kPackage, "SET_TIMEOUT", {in("TIMEOUT", t.pls)}, t.pls, [](NativeCall& c) {
                         auto v = plsql::toInt(c.args[0]).value_or(0);
                         int seconds = v > 0 ? static_cast<int>(v) : timeoutOf(c.state);
-                        if (auto& target = stateOf(c.state).target)
-                            target->setTargetTimeout(seconds);
+                        auto& st = stateOf(c.state);
+                        st.timeout = seconds;   // DEBUG_ON must not put the default back
+                        if (st.target)
+                            st.target->setTargetTimeout(seconds);
                         return Val::integer(seconds);
                     }});
     pkg.addRoutine({kPackage, "SET_TIMEOUT_BEHAVIOUR", {in("BEHAVIOUR", t.pls)}, nullptr, [](NativeCall& c) {

@@ -30,6 +30,8 @@ void DebugTarget::setDebugMode(bool on)
 {
     std::lock_guard lock(mutex_);
     debugMode_ = on;
+    if (on)
+        silenced_ = false;
     changed_.notify_all();
 }
 
@@ -110,28 +112,42 @@ bool DebugTarget::shouldStop(EventKind kind, const Location& where, int& reason,
     return false;
 }
 
-Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspector* frames)
+void DebugTarget::recordEnd()
+{
+    running_ = false;
+    terminated_ = true;
+    if (endRecorded_)
+        return;
+    endRecorded_ = true;
+    stop_ = Stop{EventKind::End, Location{}, reason_exit, 0};
+    lastEnd_ = stop_;
+    endNumber_ = ++eventNumber_;
+    changed_.notify_all();
+}
+
+Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspector* frames,
+                            const std::function<bool()>& cancelled)
 {
     std::unique_lock lock(mutex_);
     if (kind == EventKind::Start) {
         running_ = true;
         terminated_ = false;
+        endRecorded_ = false;
     }
     if (abort_ && kind != EventKind::End) {
         abort_ = false;
         publish();
+        recordEnd();
         return Resume::Abort;
     }
     if (kind == EventKind::End) {
         // The end of a call is an event the debugger learns of, but the
         // target does not wait there.
-        running_ = false;
-        terminated_ = true;
-        stop_ = Stop{kind, where, reason_exit, 0};
-        ++eventNumber_;
-        changed_.notify_all();
+        recordEnd();
         return Resume::Run;
     }
+    if (silenced_)
+        return Resume::Run;
     int reason = reason_none, breakpoint = 0;
     if (!shouldStop(kind, where, reason, breakpoint))
         return Resume::Run;
@@ -147,8 +163,16 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
 
     const uint64_t resume = resumeNumber_;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(targetTimeout_);
+    // The session's cancel has no way to wake us: look at it now and then.
+    const auto poll = std::chrono::milliseconds(50);
     while (resumeNumber_ == resume && !detachedAfterAttach_) {
-        if (changed_.wait_until(lock, deadline) != std::cv_status::timeout)
+        if (cancelled && cancelled()) {
+            abort_ = true;
+            break;
+        }
+        auto now = std::chrono::steady_clock::now();
+        auto until = cancelled ? std::min(deadline, now + poll) : deadline;
+        if (changed_.wait_until(lock, until) != std::cv_status::timeout || std::chrono::steady_clock::now() < deadline)
             continue;
         if (resumeNumber_ != resume)
             break;
@@ -156,10 +180,12 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
             deadline = std::chrono::steady_clock::now() + std::chrono::seconds(targetTimeout_);
             continue;
         }
-        if (timeoutBehaviour_ == nodebug_on_timeout)
+        if (timeoutBehaviour_ == nodebug_on_timeout) {
             debugMode_ = false;
-        else if (timeoutBehaviour_ == abort_on_timeout)
+            silenced_ = true;
+        } else if (timeoutBehaviour_ == abort_on_timeout) {
             abort_ = true;
+        }
         publish();
         break;
     }
@@ -169,6 +195,9 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
     if (abort_) {
         abort_ = false;
         publish();
+        // The call ends here: the debugger hears of it now, whatever the
+        // target session does next.
+        recordEnd();
         return Resume::Abort;
     }
     return Resume::Run;
@@ -218,6 +247,10 @@ void DebugTarget::attach()
     std::lock_guard lock(mutex_);
     attached_ = true;
     detachedAfterAttach_ = false;
+    sawEnd_ = false;
+    // What happened before is history for this debugger, except the stop the
+    // target waits at now.
+    seenNumber_ = parked_ ? eventNumber_ - 1 : eventNumber_;
     changed_.notify_all();
 }
 
@@ -250,27 +283,40 @@ bool DebugTarget::waitForStop(std::unique_lock<std::mutex>& lock, int timeoutSec
     }) && eventNumber_ > seenNumber_;
 }
 
-void DebugTarget::fill(RuntimeInfo& info, int infoRequested) const
+void DebugTarget::consume(RuntimeInfo& info, int infoRequested)
+{
+    if (endNumber_ > seenNumber_ && endNumber_ < eventNumber_) {
+        seenNumber_ = endNumber_;
+        sawEnd_ = true;
+        fill(lastEnd_, info, infoRequested);
+        return;
+    }
+    seenNumber_ = eventNumber_;
+    sawEnd_ = stop_.kind == EventKind::End;
+    fill(stop_, info, infoRequested);
+}
+
+void DebugTarget::fill(const Stop& stop, RuntimeInfo& info, int infoRequested) const
 {
     info = RuntimeInfo{};
-    const bool ended = stop_.kind == EventKind::End;
+    const bool ended = stop.kind == EventKind::End;
     info.terminated = ended ? 1 : 0;
-    info.reason = stop_.reason;
+    info.reason = stop.reason;
     // Nothing is refreshed for a program that has ended, and nothing is known
     // yet at the start of a call.
-    if (ended || stop_.kind == EventKind::Start)
+    if (ended || stop.kind == EventKind::Start)
         return;
     if (infoRequested & info_getStackDepth)
-        info.stackDepth = stop_.where.stackDepth;
+        info.stackDepth = stop.where.stackDepth;
     if (infoRequested & info_getBreakpoint)
-        info.breakpoint = stop_.breakpoint;
+        info.breakpoint = stop.breakpoint;
     if (infoRequested & info_getLineinfo) {
-        info.line = stop_.where.line;
-        info.program = stop_.where.program;
-        info.program.line = stop_.where.line;
+        info.line = stop.where.line;
+        info.program = stop.where.program;
+        info.program.line = stop.where.line;
     }
-    if ((infoRequested & info_getOerInfo) && stop_.kind == EventKind::Exception)
-        info.oer = stop_.where.oer;
+    if ((infoRequested & info_getOerInfo) && stop.kind == EventKind::Exception)
+        info.oer = stop.where.oer;
 }
 
 int DebugTarget::synchronize(RuntimeInfo& info, int infoRequested, int timeoutSeconds)
@@ -280,8 +326,7 @@ int DebugTarget::synchronize(RuntimeInfo& info, int infoRequested, int timeoutSe
         return error_communication;
     if (!waitForStop(lock, timeoutSeconds))
         return error_timeout;
-    seenNumber_ = eventNumber_;
-    fill(info, infoRequested);
+    consume(info, infoRequested);
     return success;
 }
 
@@ -290,6 +335,12 @@ int DebugTarget::continueRun(RuntimeInfo& info, int breakflags, int infoRequeste
     std::unique_lock lock(mutex_);
     if (!attached_)
         return error_communication;
+    if (sawEnd_) {
+        // The debugged call has ended and the debugger knows it: nothing to
+        // run, answer at once. A call that started since is SYNCHRONIZE's.
+        fill(lastEnd_, info, infoRequested);
+        return success;
+    }
     if (parked_) {
         flags_ = breakflags;
         // From the start of a call every depth counts as deeper-or-level.
@@ -298,16 +349,21 @@ int DebugTarget::continueRun(RuntimeInfo& info, int breakflags, int infoRequeste
         publish();
         seenNumber_ = eventNumber_;
         ++resumeNumber_;
+        if (abort_) {
+            // Aborted: the exit event comes at once, as Oracle forces it.
+            recordEnd();
+            consume(info, infoRequested);
+            return success;
+        }
         changed_.notify_all();
     } else if (terminated_ && !running_ && seenNumber_ == eventNumber_) {
         // The debugged call has ended already: nothing to run, answer at once.
-        fill(info, infoRequested);
+        fill(stop_, info, infoRequested);
         return success;
     }
     if (!waitForStop(lock, timeoutSeconds))
         return error_timeout;
-    seenNumber_ = eventNumber_;
-    fill(info, infoRequested);
+    consume(info, infoRequested);
     return success;
 }
 
@@ -316,7 +372,7 @@ int DebugTarget::runtimeInfo(RuntimeInfo& info, int infoRequested)
     std::lock_guard lock(mutex_);
     if (!attached_)
         return error_communication;
-    fill(info, infoRequested);
+    fill(stop_, info, infoRequested);
     return success;
 }
 
@@ -355,18 +411,21 @@ int DebugTarget::setBreakpoint(const ProgramInfo& program, int line, int& number
                                const std::function<bool(const ProgramInfo&, int)>& isExecutable,
                                const std::function<bool(const ProgramInfo&)>& unitExists)
 {
-    std::lock_guard lock(mutex_);
     ProgramInfo unit = program;
     // A handle with nothing filled in names the unit that is running now.
     if (!unit.nameSpace && unit.name.empty() && unit.owner.empty() && unit.dbLink.empty()) {
+        std::lock_guard lock(mutex_);
         if (!parked_)
             return error_bad_handle;
         unit = stop_.where.program;
     } else if (!unitExists(unit)) {
         return error_bad_handle;
     }
+    // The checks may compile a unit and run SQL: never under the lock the
+    // target's every event takes.
     if (!isExecutable(unit, line))
         return error_illegal_line;
+    std::lock_guard lock(mutex_);
     size_t slot = 0;
     while (slot < breakpoints_.size() && breakpoints_[slot].used)
         ++slot;

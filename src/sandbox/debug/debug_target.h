@@ -67,8 +67,11 @@ public:
     int timeoutBehaviour() const;
 
     // One event of the running program. Blocks while the debugger holds the
-    // target at this event. Cheap when the event does not stop.
-    Resume onEvent(EventKind kind, const Location& where, FrameInspector* frames);
+    // target at this event, until it resumes it, detaches, the timeout passes
+    // or `cancelled` (polled while parked) says the session cancels its call.
+    // Cheap when the event does not stop.
+    Resume onEvent(EventKind kind, const Location& where, FrameInspector* frames,
+                   const std::function<bool()>& cancelled = {});
     // Lock-free pre-check: false when an event of this kind on this line
     // cannot stop the target under the current flags and breakpoints.
     bool mayStop(EventKind kind, int line) const;
@@ -125,7 +128,13 @@ private:
     bool waitForStop(std::unique_lock<std::mutex>& lock, int timeoutSeconds);
     // The target can still produce an event for the debugger to wait for.
     bool eventPossible() const;
-    void fill(RuntimeInfo& info, int infoRequested) const;
+    void fill(const Stop& stop, RuntimeInfo& info, int infoRequested) const;
+    // Reports the next stop the debugger has not seen: the end of a call
+    // before whatever the target did after it.
+    void consume(RuntimeInfo& info, int infoRequested);
+    // The debugged call is over (ended, aborted or cancelled): an exit event
+    // for the debugger, once per call.
+    void recordEnd();
 
     const std::string id_;
     mutable std::mutex mutex_;
@@ -152,6 +161,11 @@ private:
     int flags_ = 0;
     int flagsDepth_ = 0;
     bool abort_ = false;
+    bool silenced_ = false;        // nodebug_on_timeout: no more stops until DEBUG_ON
+    bool endRecorded_ = false;     // this call's exit event is out already
+    uint64_t endNumber_ = 0;       // event number of the last exit event
+    Stop lastEnd_;
+    bool sawEnd_ = false;          // the last stop reported to the debugger was an exit
 
     std::vector<Breakpoint> breakpoints_;   // index + 1 = breakpoint number
 

@@ -90,6 +90,16 @@ ProgramInfo ProbeBridge::programOf(const plsql::DebugFrame& f)
     return p;
 }
 
+void ProbeBridge::disarm()
+{
+    if (state_ == State::Armed) {
+        if (session_.debugHook.get() == this)
+            session_.debugHook = nullptr;
+        return;
+    }
+    offRequested_ = true;
+}
+
 bool ProbeBridge::wants(plsql::DebugEvent e, int line) const
 {
     if (state_ == State::Armed)
@@ -117,7 +127,7 @@ plsql::DebugHook::Action ProbeBridge::onEvent(plsql::DebugContext& ctx)
         where.oer = ctx.errorCode();
 
     ContextFrames frames(ctx);
-    Resume r = target_->onEvent(kind, where, &frames);
+    Resume r = target_->onEvent(kind, where, &frames, [&ctx] { return ctx.cancelRequested(); });
 
     if (kind == EventKind::End && offRequested_) {
         // The call that said DEBUG_OFF is over: leave the session. The bridge

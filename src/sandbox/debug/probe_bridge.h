@@ -24,8 +24,9 @@ public:
     // inside the call that switches it on.
     void arm() { state_ = State::Armed; }
     // DEBUG_OFF: the call that switches it off is still debugged to its end;
-    // then the probe leaves the session.
-    void disarm() { offRequested_ = true; }
+    // then the probe leaves the session. Armed but not yet started, it
+    // leaves at once.
+    void disarm();
 
     bool wants(plsql::DebugEvent e, int line) const override;
     const plsql::DebugFilter* filter() const override { return &target_->filter(); }

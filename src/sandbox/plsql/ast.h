@@ -296,7 +296,14 @@ struct ConstructorExpr : Expr {   // t_list('a', 'b') for nested tables and varr
 
 enum class Flow { Normal, Exit, Continue, Return };
 
+// What a statement is, so that passes over the tree dispatch with a switch.
+enum class StmtKind {
+    Null, Assign, Call, If, Case, Loop, Exit, Return, Raise, Sql, Open, Fetch, Close, ExecImmediate, Block, Fused
+};
+
 struct Stmt {
+    explicit Stmt(StmtKind k) : kind(k) {}
+    const StmtKind kind;
     Pos pos;
     virtual ~Stmt() = default;
     virtual Flow exec(Exec& x) const = 0;
@@ -304,20 +311,24 @@ struct Stmt {
 using StmtPtr = std::unique_ptr<Stmt>;
 
 struct NullStmt : Stmt {
+    NullStmt() : Stmt(StmtKind::Null) {}
     Flow exec(Exec&) const override { return Flow::Normal; }
 };
 
 struct AssignStmt : Stmt {
+    AssignStmt() : Stmt(StmtKind::Assign) {}
     ExprPtr target, value;
     Flow exec(Exec& x) const override;
 };
 
 struct CallStmt : Stmt {          // a procedure call (the expression is a resolved call)
+    CallStmt() : Stmt(StmtKind::Call) {}
     ExprPtr call;
     Flow exec(Exec& x) const override;
 };
 
 struct IfStmt : Stmt {
+    IfStmt() : Stmt(StmtKind::If) {}
     std::vector<std::pair<ExprPtr, std::vector<StmtPtr>>> branches;
     std::vector<StmtPtr> otherwise;
     bool hasElse = false;
@@ -325,6 +336,7 @@ struct IfStmt : Stmt {
 };
 
 struct CaseStmt : Stmt {
+    CaseStmt() : Stmt(StmtKind::Case) {}
     ExprPtr selector;
     std::vector<std::pair<ExprPtr, std::vector<StmtPtr>>> whens;
     std::vector<StmtPtr> otherwise;
@@ -343,6 +355,7 @@ struct CursorTarget {
 enum class LoopKind { Basic, While, ForRange, ForCursor };
 
 struct LoopStmt : Stmt {
+    LoopStmt() : Stmt(StmtKind::Loop) {}
     LoopKind loopKind = LoopKind::Basic;
     std::string label;
     ExprPtr cond;                 // WHILE
@@ -364,6 +377,7 @@ struct LoopStmt : Stmt {
 };
 
 struct ExitStmt : Stmt {          // EXIT / CONTINUE [label] [WHEN cond]
+    ExitStmt() : Stmt(StmtKind::Exit) {}
     bool isContinue = false;
     std::string label;
     ExprPtr when;
@@ -371,12 +385,14 @@ struct ExitStmt : Stmt {          // EXIT / CONTINUE [label] [WHEN cond]
 };
 
 struct ReturnStmt : Stmt {
+    ReturnStmt() : Stmt(StmtKind::Return) {}
     ExprPtr value;
     const Type* returnType = nullptr;
     Flow exec(Exec& x) const override;
 };
 
 struct RaiseStmt : Stmt {
+    RaiseStmt() : Stmt(StmtKind::Raise) {}
     std::unique_ptr<NameExpr> name;     // nullptr: re-raise inside a handler
     const ExceptionDecl* exception = nullptr;
     int predefinedCode = 0;             // NO_DATA_FOUND ...
@@ -404,6 +420,7 @@ struct SqlText {
 enum class SqlKind { Select, Dml, Commit, Rollback, Savepoint, Other };
 
 struct SqlStmt : Stmt {
+    SqlStmt() : Stmt(StmtKind::Sql) {}
     SqlKind sqlKind = SqlKind::Dml;
     std::shared_ptr<SqlText> sql;
     std::vector<ExprPtr> into;          // SELECT ... INTO targets
@@ -413,6 +430,7 @@ struct SqlStmt : Stmt {
 };
 
 struct OpenStmt : Stmt {
+    OpenStmt() : Stmt(StmtKind::Open) {}
     CursorTarget declared;              // a declared cursor, or
     ExprPtr cursor;                     // a cursor variable
     std::unique_ptr<NameExpr> cursorName;
@@ -424,6 +442,7 @@ struct OpenStmt : Stmt {
 };
 
 struct FetchStmt : Stmt {
+    FetchStmt() : Stmt(StmtKind::Fetch) {}
     ExprPtr cursor;
     std::unique_ptr<NameExpr> cursorName;
     std::vector<ExprPtr> into;
@@ -433,12 +452,14 @@ struct FetchStmt : Stmt {
 };
 
 struct CloseStmt : Stmt {
+    CloseStmt() : Stmt(StmtKind::Close) {}
     ExprPtr cursor;
     std::unique_ptr<NameExpr> cursorName;
     Flow exec(Exec& x) const override;
 };
 
 struct ExecImmediateStmt : Stmt {
+    ExecImmediateStmt() : Stmt(StmtKind::ExecImmediate) {}
     ExprPtr text;
     std::vector<ExprPtr> into;
     bool bulk = false;
@@ -566,6 +587,7 @@ struct Block {
 };
 
 struct BlockStmt : Stmt {
+    BlockStmt() : Stmt(StmtKind::Block) {}
     std::unique_ptr<Block> block;
     Flow exec(Exec& x) const override;
 };

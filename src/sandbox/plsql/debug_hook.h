@@ -11,7 +11,8 @@
 // blocks, the target does not run, so another thread (the debugger
 // session's) may use the context, one call at a time, until onEvent returns.
 // No events are raised from inside onEvent; the hook is read again after it
-// returns, so a debugger may clear PlsqlSession::debugHook meanwhile.
+// returns, so a debugger may clear or replace PlsqlSession::debugHook
+// meanwhile (the run keeps the hook it holds alive until then).
 #pragma once
 
 #include <atomic>
@@ -79,6 +80,8 @@ public:
     // and its message text.
     virtual int errorCode() const = 0;
     virtual std::string errorMessage() const = 0;
+    // The session was asked to cancel its call (a hook that waits watches it).
+    virtual bool cancelRequested() const { return false; }
 };
 
 // A lock-free summary of where a debugger may stop, kept current by the

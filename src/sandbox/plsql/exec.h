@@ -112,6 +112,7 @@ struct Exec {
     Frame* frame = nullptr;
     int depth = 0;
     DebugHook* hook = nullptr;
+    std::shared_ptr<DebugHook> hookKeep;       // keeps `hook` alive while the run may call it
     const DebugFilter* hookFilter = nullptr;   // the hook's summary of where it may stop
     bool trap = false;              // a debugger is attached: report lines
     unsigned ticks = 0;
@@ -141,8 +142,10 @@ struct Exec {
         if (trap && (!hookFilter || hookFilter->mayStopAt(line)))
             lineEvent(line);
     }
-    void setHook(DebugHook* h)
+    void setHook(const std::shared_ptr<DebugHook>& keep)
     {
+        hookKeep = keep;
+        DebugHook* h = keep.get();
         hook = h;
         hookFilter = h ? h->filter() : nullptr;
         trap = h != nullptr;

@@ -35,6 +35,7 @@ inline bool readInt(const Frame& f, const FastOperand& o, int64_t& v)
 }
 
 struct FusedArithAssign : Stmt {
+    FusedArithAssign() : Stmt(StmtKind::Fused) {}
     StmtPtr general;
     int target = 0;
     BinOp op = BinOp::Add;

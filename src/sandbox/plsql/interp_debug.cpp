@@ -19,6 +19,7 @@ public:
     }
 
     DebugEvent event() const override { return ev_; }
+    bool cancelRequested() const override { return x_.svc.cancelRequested(); }
     int depth() const override { return static_cast<int>(frames_.size()); }
 
     DebugFrame frame(int depth) const override

@@ -128,6 +128,8 @@ Flow runBlock(Exec& x, const Block& b)
         if (x.trap && !h.body.empty()) {
             frame->line = h.body.front()->pos.line;
             x.debugEvent(DebugEvent::Handler, &err);
+            // The handler's stop is its first line's: a step goes on from there.
+            frame->hookLine = frame->line;
         }
         x.handling.push_back(&err);
         struct Pop {

@@ -226,6 +226,14 @@ struct ActiveCall {
     ~ActiveCall() { --st.activeCalls; }
 };
 
+// Makes `x` the session's innermost run while it lives.
+struct Running {
+    PlsqlSession& st;
+    Exec* saved;
+    Running(PlsqlSession& s, Exec& x) : st(s), saved(s.running) { s.running = &x; }
+    ~Running() { st.running = saved; }
+};
+
 } // namespace
 
 ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text, std::vector<BindVar>& binds)
@@ -241,6 +249,7 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
     st.engine = this;
     ActiveCall active(st);
     Exec x(s, st, *this);
+    Running running(st, x);
     x.binds = &binds;
     for (const auto& b : binds)
         x.bindVals.push_back(bindValue(b));
@@ -405,6 +414,12 @@ SqlFunction EngineImpl::resolveFunction(SessionServices& s, const std::string& n
             PlsqlSession& st = plsqlSession(ss);
             Exec x(ss, st, *self);
             x.stackLow = threadStackLimit();
+            // Called by SQL inside a PL/SQL run: a call of that run, seen by
+            // its debugger like any other.
+            Exec* outer = st.running;
+            if (outer && outer->trap)
+                x.setHook(outer->hookKeep);
+            Running running(st, x);
             const Routine& impl = *r->impl();
             Frame top;
             top.unit = unit.get();
@@ -425,7 +440,7 @@ SqlFunction EngineImpl::resolveFunction(SessionServices& s, const std::string& n
                         x.frame = saved;
                     }
                 }
-                x.frame = nullptr;
+                x.frame = outer ? outer->frame : nullptr;
                 Val v = invoke(x, impl, vals.data(), link);
                 return toValue(v);
             } catch (RaisedException& e) {

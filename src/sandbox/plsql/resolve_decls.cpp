@@ -123,10 +123,8 @@ void Resolver::typeDecl(TypeDecl& d)
 
 void Resolver::cursorDecl(CursorDecl& c)
 {
-    Scope ps;
-    ps.parent = scope_;
-    scope_ = &ps;
-    try {
+    {
+        ScopeGuard params(*this);
         for (auto& p : c.params) {
             p.type = resolveType(p.spec);
             if (p.def)
@@ -142,11 +140,7 @@ void Resolver::cursorDecl(CursorDecl& c)
         }
         sqlNames(*c.query);
         c.rowType = c.returnSpec.empty() ? describeQuery(*c.query) : resolveType(c.returnSpec);
-    } catch (...) {
-        scope_ = ps.parent;
-        throw;
     }
-    scope_ = ps.parent;
     c.slot = newSlot();
     c.level = level_;
     Symbol s;
@@ -258,13 +252,7 @@ void Resolver::routineSignature(Routine& r)
 
 void Resolver::routineBody(Routine& r)
 {
-    Routine* savedRoutine = routine_;
-    int savedLevel = level_;
-    Scope* savedScope = scope_;
-    const Block* savedBlock = block_;
-    Scope params;
-    params.parent = scope_;
-    scope_ = &params;
+    ScopeGuard params(*this);
     routine_ = &r;
     level_ = r.level;
     block_ = nullptr;
@@ -284,10 +272,6 @@ void Resolver::routineBody(Routine& r)
     resolveRoutineBlock(r, *r.body);
     for (auto& p : r.params)
         r.body->symbols.insert(r.body->symbols.begin(), DebugSymbol{p.name, p.slot, p.type});
-    routine_ = savedRoutine;
-    level_ = savedLevel;
-    scope_ = savedScope;
-    block_ = savedBlock;
 }
 
 void Resolver::resolveRoutineBlock(Routine&, Block& b)

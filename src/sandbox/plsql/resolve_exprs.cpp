@@ -25,12 +25,12 @@ void Resolver::checkAssignable(const Type* to, const Expr* from)
 
 void Resolver::target(ExprPtr& e)
 {
-    if (auto* b = dynamic_cast<BindExpr*>(e.get())) {
+    if (auto* b = asBind(e.get())) {
         b->index = bindIndex(b->name);
         b->type = builtin::unknown();
         return;
     }
-    auto* n = dynamic_cast<NameExpr*>(e.get());
+    auto* n = asName(e.get());
     if (!n)
         fail(e->pos, "PLS-00363: expression cannot be used as an assignment target", 363);
     std::string text = n->dotted();

@@ -312,7 +312,7 @@ std::vector<Resolver::ArgInfo> Resolver::resolveArgs(std::vector<Arg>& args)
     std::vector<ArgInfo> info;
     for (auto& a : args) {
         ArgInfo ai;
-        if (auto* ne = dynamic_cast<NameExpr*>(a.value.get())) {
+        if (auto* ne = asName(a.value.get())) {
             ai.text = ne->dotted();
             ai.name = true;
             Symbol* s = lookup(ne->parts[0].name);

@@ -6,11 +6,8 @@ namespace sandbox::plsql {
 
 void Resolver::block(Block& b)
 {
-    Scope s;
-    s.parent = scope_;
-    scope_ = &s;
+    ScopeGuard scope(*this);
     b.parent = block_;
-    const Block* saved = block_;
     block_ = &b;
     for (auto& d : b.decls)
         declaration(d, &b);
@@ -22,8 +19,6 @@ void Resolver::block(Block& b)
                    "");
     statements(b.body);
     handlers(b);
-    block_ = saved;
-    scope_ = s.parent;
 }
 
 void Resolver::handlers(Block& b)
@@ -92,21 +87,35 @@ void Resolver::statements(std::vector<StmtPtr>& list)
 void Resolver::statement(StmtPtr& sp)
 {
     Stmt* s = sp.get();
-    if (auto* a = dynamic_cast<AssignStmt*>(s)) {
+    switch (s->kind) {
+    case StmtKind::Null:
+    case StmtKind::Fused: break;
+    case StmtKind::Assign: {
+        auto* a = static_cast<AssignStmt*>(s);
         target(a->target);
         expr(a->value);
         checkAssignable(a->target->type, a->value.get());
-    } else if (auto* c = dynamic_cast<CallStmt*>(s)) {
-        auto* n = dynamic_cast<NameExpr*>(c->call.get());
-        c->call = resolveName(*n, Want::Procedure);
-    } else if (auto* i = dynamic_cast<IfStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Call: {
+        auto* c = static_cast<CallStmt*>(s);
+        if (c->call->kind != ExprKind::Name)
+            break;   // resolved already
+        c->call = resolveName(static_cast<NameExpr&>(*c->call), Want::Procedure);
+        break;
+    }
+    case StmtKind::If: {
+        auto* i = static_cast<IfStmt*>(s);
         for (auto& [cond, body] : i->branches) {
             line(cond->pos.line);
             condition(cond);
             statements(body);
         }
         statements(i->otherwise);
-    } else if (auto* cs = dynamic_cast<CaseStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Case: {
+        auto* cs = static_cast<CaseStmt*>(s);
         if (cs->selector)
             expr(cs->selector);
         for (auto& [w, body] : cs->whens) {
@@ -117,18 +126,21 @@ void Resolver::statement(StmtPtr& sp)
             statements(body);
         }
         statements(cs->otherwise);
-    } else if (auto* l = dynamic_cast<LoopStmt*>(s)) {
-        loop(*l);
-    } else if (auto* e = dynamic_cast<ExitStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Loop: loop(static_cast<LoopStmt&>(*s)); break;
+    case StmtKind::Exit: {
+        auto* e = static_cast<ExitStmt*>(s);
         if (loops_.empty())
-            fail(s->pos, e->isContinue ? "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop"
-                                       : "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop",
-                 376);
+            fail(s->pos, "PLS-00376: illegal EXIT/CONTINUE statement; it must appear inside a loop", 376);
         if (!e->label.empty() && std::find(loops_.begin(), loops_.end(), e->label) == loops_.end())
             fail(s->pos, "PLS-00373: EXIT label '" + e->label + "' must label a LOOP statement", 373);
         if (e->when)
             condition(e->when);
-    } else if (auto* r = dynamic_cast<ReturnStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Return: {
+        auto* r = static_cast<ReturnStmt*>(s);
         bool inFunction = routine_ && routine_->isFunction;
         if (r->value && !inFunction)
             fail(s->pos, "PLS-00372: In a procedure, RETURN statement cannot contain an expression", 372);
@@ -139,7 +151,10 @@ void Resolver::statement(StmtPtr& sp)
             r->returnType = routine_->returnType;
             checkAssignable(r->returnType, r->value.get());
         }
-    } else if (auto* rs = dynamic_cast<RaiseStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Raise: {
+        auto* rs = static_cast<RaiseStmt*>(s);
         if (!rs->name) {
             if (!inHandler_)
                 fail(s->pos, "PLS-00367: a RAISE statement with no exception name must be inside an exception handler",
@@ -153,25 +168,35 @@ void Resolver::statement(StmtPtr& sp)
             else
                 rs->predefinedCode = c[0];
         }
-    } else if (auto* b = dynamic_cast<BlockStmt*>(s)) {
-        block(*b->block);
-    } else if (auto* q = dynamic_cast<SqlStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Block: block(*static_cast<BlockStmt*>(s)->block); break;
+    case StmtKind::Sql: {
+        auto* q = static_cast<SqlStmt*>(s);
         for (auto& t : q->into)
             target(t);
         for (auto& t : q->returning)
             target(t);
         sqlNames(*q->sql);
-    } else if (auto* o = dynamic_cast<OpenStmt*>(s)) {
-        open(*o);
-    } else if (auto* f = dynamic_cast<FetchStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Open: open(static_cast<OpenStmt&>(*s)); break;
+    case StmtKind::Fetch: {
+        auto* f = static_cast<FetchStmt*>(s);
         f->cursor = cursorExpr(*f->cursorName);
         for (auto& t : f->into)
             target(t);
         if (f->limit)
             expr(f->limit);
-    } else if (auto* c2 = dynamic_cast<CloseStmt*>(s)) {
-        c2->cursor = cursorExpr(*c2->cursorName);
-    } else if (auto* ei = dynamic_cast<ExecImmediateStmt*>(s)) {
+        break;
+    }
+    case StmtKind::Close: {
+        auto* c = static_cast<CloseStmt*>(s);
+        c->cursor = cursorExpr(*c->cursorName);
+        break;
+    }
+    case StmtKind::ExecImmediate: {
+        auto* ei = static_cast<ExecImmediateStmt*>(s);
         expr(ei->text);
         for (auto& t : ei->into)
             target(t);
@@ -181,6 +206,8 @@ void Resolver::statement(StmtPtr& sp)
             else
                 target(u.value);
         }
+        break;
+    }
     }
 }
 
@@ -191,8 +218,9 @@ void Resolver::loop(LoopStmt& l)
         std::vector<std::string>& v;
         ~PopLoop() { v.pop_back(); }
     } popLoop{loops_};
-    Scope s;
-    s.parent = scope_;
+    // The bounds and the cursor are resolved before the index is declared,
+    // so they see the enclosing names only.
+    ScopeGuard scope(*this);
     switch (l.loopKind) {
     case LoopKind::Basic: break;
     case LoopKind::While: condition(l.cond); break;
@@ -201,7 +229,6 @@ void Resolver::loop(LoopStmt& l)
         expr(l.hi);
         checkNumeric(l.lo.get());
         checkNumeric(l.hi.get());
-        scope_ = &s;
         l.indexSlot = newSlot();
         Symbol sym;
         sym.k = Symbol::K::Var;
@@ -225,7 +252,6 @@ void Resolver::loop(LoopStmt& l)
             bindCursorArgs(*cs->cursor, n.parts[0], l.cursorArgs, n.pos);
             l.rowType = cs->cursor->rowType;
         }
-        scope_ = &s;
         l.indexSlot = newSlot();
         Symbol sym;
         sym.k = Symbol::K::Var;
@@ -242,7 +268,6 @@ void Resolver::loop(LoopStmt& l)
         const_cast<Block*>(block_)->symbols.push_back(
             {l.indexName, l.indexSlot, l.loopKind == LoopKind::ForRange ? builtin::plsInteger() : l.rowType});
     statements(l.body);
-    scope_ = s.parent;
 }
 
 CursorTarget Resolver::cursorTarget(const Symbol& s)
@@ -322,7 +347,7 @@ void Resolver::sqlNames(SqlText& q)
 {
     std::vector<std::pair<std::string, ExprPtr>> kept;
     for (auto& [name, e] : q.names) {
-        auto* n = dynamic_cast<NameExpr*>(e.get());
+        auto* n = asName(e.get());
         if (!n)
             continue;
         if (!isValueName(*n))
@@ -338,7 +363,7 @@ void Resolver::sqlNames(SqlText& q)
         q.bindIndex.push_back(bindIndex(b));
     std::vector<SqlText::Element> elements;
     for (auto& el : q.elements) {
-        auto* n = dynamic_cast<NameExpr*>(el.expr.get());
+        auto* n = asName(el.expr.get());
         Symbol* s = n ? lookup(n->parts[0].name) : nullptr;
         if (!s || s->k != Symbol::K::Var || !s->type || !s->type->isCollection())
             continue;

@@ -33,6 +33,10 @@ struct Scope {
     Scope* parent = nullptr;
 };
 
+// The parse nodes a pass looks for, by kind (nullptr when it is another).
+inline NameExpr* asName(Expr* e) { return e && e->kind == ExprKind::Name ? static_cast<NameExpr*>(e) : nullptr; }
+inline BindExpr* asBind(Expr* e) { return e && e->kind == ExprKind::Bind ? static_cast<BindExpr*>(e) : nullptr; }
+
 class Resolver {
 public:
     Resolver(CompileEnv& env, Unit& unit) : env_(env), unit_(unit) {}
@@ -59,6 +63,36 @@ public:
 
 private:
     // ---- scopes and slots ------------------------------------------------------------
+    // A scope inside the current one for as long as it lives. Whatever ends
+    // it, a return or a compile error, puts the resolver's context (scope,
+    // routine, level, block) back as it found it.
+    class ScopeGuard {
+    public:
+        explicit ScopeGuard(Resolver& r)
+            : r_(r), scope_(r.scope_), routine_(r.routine_), level_(r.level_), block_(r.block_)
+        {
+            inner_.parent = r.scope_;
+            r.scope_ = &inner_;
+        }
+        ScopeGuard(const ScopeGuard&) = delete;
+        ScopeGuard& operator=(const ScopeGuard&) = delete;
+        ~ScopeGuard()
+        {
+            r_.scope_ = scope_;
+            r_.routine_ = routine_;
+            r_.level_ = level_;
+            r_.block_ = block_;
+        }
+
+    private:
+        Resolver& r_;
+        Scope inner_;
+        Scope* scope_;
+        Routine* routine_;
+        int level_;
+        const Block* block_;
+    };
+
     Symbol* lookup(const std::string& name);
     void declare(const std::string& name, Symbol s, Pos p);
     int newSlot() { return level_ == 0 ? unit_.packageSlots++ : routine_->slotCount++; }

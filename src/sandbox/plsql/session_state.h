@@ -14,6 +14,8 @@
 
 namespace sandbox::plsql {
 
+struct Exec;
+
 class DebugHook;
 struct Unit;
 struct Frame;
@@ -47,7 +49,9 @@ public:
     // ALTER SESSION SET PLSQL_DEBUG: units compiled in this session keep debug information.
     bool plsqlDebug = false;
     // The probe of a debugging session (DBMS_DEBUG); null when not debugging.
-    DebugHook* debugHook = nullptr;
+    // Shared: a run keeps the hook it reports to alive while it uses it, so
+    // replacing or clearing it meanwhile (INITIALIZE, DEBUG_OFF) is safe.
+    std::shared_ptr<DebugHook> debugHook;
     // State other native packages keep per session (DBMS_DEBUG's session id ...).
     std::map<std::string, std::shared_ptr<void>> extensions;
 
@@ -60,6 +64,9 @@ public:
 
     // Nesting of top-level calls (a native routine that runs PL/SQL again).
     int activeCalls = 0;
+    // The innermost PL/SQL run of this session on its thread: a function that
+    // SQL calls from inside it runs as a call of that run (frames, debugging).
+    Exec* running = nullptr;
 };
 
 // The session's PL/SQL state, created on first use.

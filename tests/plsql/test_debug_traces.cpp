@@ -1,0 +1,151 @@
+// test_debug_traces.cpp - DBMS_DEBUG driven as a debugger does, over real
+// PL/SQL: each case is a program, the break flags of each CONTINUE and the
+// stop each one lands on (line, depth, reason, program), as a trace table.
+#include "plsql_fixture.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// DBMS_DEBUG's break flags and reasons (as the package's constants name them).
+constexpr int kException = 2, kAnyCall = 12, kNextLine = 32, kHandler = 2048;
+
+struct TraceCase {
+    const char* name;
+    std::vector<const char*> setup;   // statements run first (CREATE ...)
+    const char* block;                // the debugged call
+    std::vector<int> flags;           // one CONTINUE each
+    std::vector<std::string> stops;   // "line@depth reason NAME", or "end"
+};
+
+class DebugTrace : public PlsqlTest, public ::testing::WithParamInterface<TraceCase> {
+protected:
+    // Runs `block` on the debugger session; returns the named integer and text outputs.
+    std::vector<std::string> debuggerCall(const std::string& block, std::vector<sandbox::BindVar>& binds)
+    {
+        debugger->execute(block, binds);
+        std::vector<std::string> out;
+        for (const auto& b : binds)
+            out.push_back(b.value.toText());
+        return out;
+    }
+
+    static std::vector<sandbox::BindVar> outs(std::initializer_list<const char*> names)
+    {
+        std::vector<sandbox::BindVar> b;
+        for (const char* n : names) {
+            b.emplace_back();
+            b.back().name = n;
+            b.back().mode = sandbox::BindMode::Out;
+            b.back().size = 200;
+        }
+        return b;
+    }
+
+    std::string cont(int flags)
+    {
+        auto b = outs({"line", "depth", "reason", "term", "name"});
+        b.insert(b.begin(), sandbox::BindVar{});
+        b[0].name = "flags";
+        b[0].value = sandbox::Value::integer(flags);
+        auto v = debuggerCall("DECLARE info DBMS_DEBUG.RUNTIME_INFO; r BINARY_INTEGER; BEGIN "
+                              "r := DBMS_DEBUG.CONTINUE(info, :flags, DBMS_DEBUG.info_getStackDepth + "
+                              "DBMS_DEBUG.info_getLineInfo); :line := info.line#; :depth := info.stackdepth; "
+                              ":reason := info.reason; :term := info.terminated; :name := info.program.name; END;",
+                              b);
+        if (v[4] == "1")
+            return "end";
+        return v[1] + "@" + v[2] + " " + v[3] + (v[5].empty() ? "" : " " + v[5]);
+    }
+
+    std::unique_ptr<sandbox::Session> debugger;
+};
+
+TEST_P(DebugTrace, StopsWhereOracleStops)
+{
+    const TraceCase& c = GetParam();
+    for (const char* s : c.setup)
+        run(s);
+    std::vector<sandbox::BindVar> id(1);
+    id[0].name = "id";
+    id[0].mode = sandbox::BindMode::Out;
+    id[0].size = 64;
+    run("BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; END;", id);
+    debugger = server->logon("DEMO", "demo");
+
+    // The target: the debugged call, then DEBUG_OFF (after the debugger detached).
+    std::promise<void> detached;
+    auto detachedNow = detached.get_future().share();
+    auto target = std::async(std::launch::async, [this, &c, detachedNow] {
+        std::string e = error(c.block);
+        detachedNow.wait_for(std::chrono::seconds(60));
+        run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
+        return e;
+    });
+    std::vector<sandbox::BindVar> attach(1);
+    attach[0].name = "id";
+    attach[0].value = id[0].value;
+    debugger->execute("DECLARE info DBMS_DEBUG.RUNTIME_INFO; r BINARY_INTEGER; BEGIN "
+                      "DBMS_DEBUG.ATTACH_SESSION(:id); r := DBMS_DEBUG.SYNCHRONIZE(info, 0); END;",
+                      attach);
+    std::vector<std::string> stops;
+    for (int f : c.flags) {
+        stops.push_back(cont(f));
+        if (stops.back() == "end")
+            break;
+    }
+    std::vector<sandbox::BindVar> none;
+    debugger->execute("BEGIN DBMS_DEBUG.DETACH_SESSION; END;", none);
+    detached.set_value();
+    if (target.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "watchdog: the target never finished\n");
+        std::_Exit(3);
+    }
+    target.get();
+    EXPECT_EQ(stops, c.stops);
+}
+
+const char* const kRaiser = "CREATE OR REPLACE PROCEDURE trace_raiser(n NUMBER) IS\n"
+                            "  v NUMBER;\n"
+                            "BEGIN\n"
+                            "  v := 10 / n;\n"
+                            "END;";
+
+const TraceCase kTraces[] = {
+    {"unhandledErrorInTheBlock",
+     {},
+     "DECLARE\n  v NUMBER := 0;\nBEGIN\n  v := 1 / v;\nEND;",
+     {kException, kException},
+     {"4@1 11", "end"}},
+    {"exceptionInACalledProcedure",
+     {kRaiser},
+     "BEGIN\n  trace_raiser(0);\nEXCEPTION\n  WHEN ZERO_DIVIDE THEN\n    NULL;\nEND;",
+     {kException, kHandler, kNextLine},
+     {"4@2 11 TRACE_RAISER", "5@1 16", "end"}},
+    {"stepIntoAndOut",
+     {kRaiser},
+     "BEGIN\n  trace_raiser(5);\n  trace_raiser(2);\nEND;",
+     {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
+     {"2@1 9", "4@2 9 TRACE_RAISER", "5@2 9 TRACE_RAISER", "3@1 9", "end"}},
+    {"loopPasses",
+     {},
+     "DECLARE\n  s NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    s := s + i;\n  END LOOP;\nEND;",
+     {kNextLine, kNextLine, kNextLine, kNextLine, kNextLine, kNextLine, kNextLine},
+     {"2@1 9", "4@1 9", "5@1 9", "4@1 9", "5@1 9", "end"}},
+    {"functionCalledFromSql",
+     {"CREATE OR REPLACE FUNCTION trace_twice(n NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN n * 2;\nEND;"},
+     "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT trace_twice(4) INTO v FROM dual;\n  v := v + 1;\nEND;",
+     {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
+     {"4@1 9", "3@2 9 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
