@@ -151,6 +151,14 @@ void tooPrecise(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, r >= limit ? 1 : 0);
 }
 
+// ORA_CONNECT_LOOP(seen): 1, or ORA-01436 when the row is among its own
+// ancestors (seen > 0) in a CONNECT BY without NOCYCLE.
+void connectLoop(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_int64(argv[0]) > 0) return sqlite3_result_error(ctx, "ORA-01436: CONNECT BY loop in user data", -1);
+    sqlite3_result_int(ctx, 1);
+}
+
 } // namespace
 
 void registerNumberFunctions(sqlite3* db)
@@ -161,6 +169,7 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "ORA_NUM", 1, flags, nullptr, numOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);
 }
 
 } // namespace sandbox::sql

@@ -486,7 +486,21 @@ std::string Translator::operand(Nodes n, size_t& i)
             return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
         if (w == "USER") return "ORA_USER()";
         if (w == "ROWNUM") return "ORA_NUM(ROW_NUMBER() OVER ())";
-        if (w == "LEVEL") fail(900, "invalid SQL statement");
+        if (w == "LEVEL") {
+            if (!hier_) fail(900, "invalid SQL statement");
+            return hier_->level;
+        }
+        if (w == "CONNECT_BY_ISLEAF" && hier_) {
+            hier_->leaf = true;
+            return "\"LEAF$\"";
+        }
+        if (w == "CONNECT_BY_ROOT") {
+            if (!hier_) fail(904, "\"CONNECT_BY_ROOT\": invalid identifier");
+            size_t b = i;
+            if (readPath(n, i).empty()) fail(936, "missing expression");
+            hier_->roots.push_back(n.subspan(b, i - b));
+            return quoteIdent("ROOT$" + std::to_string(hier_->roots.size() - 1));
+        }
     }
     size_t from = path.size() > 2 ? path.size() - 2 : 0;
     std::string r;
@@ -536,6 +550,12 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
             r = "ORA_TO_NUMBER(" + v + ")";
         else if (type == "DATE" || type == "TIMESTAMP") r = "ORA_TO_DATE(" + v + ")";
         else r = "ORA_TO_CHAR(" + v + ")";
+    } else if (name == "SYS_CONNECT_BY_PATH") {
+        auto parts = splitCommas(a);
+        if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) fail(909, "invalid number of arguments");
+        if (!hier_) throw OraError::make(30002, "SYS_CONNECT_BY_PATH function is not allowed here");
+        hier_->paths.emplace_back(parts[0], parts[1]);
+        r = quoteIdent("SCBP$" + std::to_string(hier_->paths.size() - 1));
     } else if (name == "LISTAGG") {
         r = listagg(a, n, i);
     } else if (name == "LAG" || name == "LEAD" || name == "NTILE" || name == "NTH_VALUE") {

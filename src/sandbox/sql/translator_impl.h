@@ -5,6 +5,7 @@
 #include "sandbox/sql/lexer.h"
 #include "sandbox/sql/translator.h"
 
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -91,6 +92,23 @@ public:
     std::vector<std::string> readPath(Nodes n, size_t& i) const;
     // The source text of nodes, as Oracle names an unaliased select item.
     std::string columnNameOf(Nodes n) const;
+
+    // Hierarchical queries (translate_hierarchy.cpp). While a CONNECT BY
+    // query is translated, `hier_` collects what its select list asks of the
+    // hierarchy and says what LEVEL stands for.
+    struct Hierarchy {
+        std::vector<std::pair<Nodes, Nodes>> paths;   // SYS_CONNECT_BY_PATH(expr, separator)
+        std::vector<Nodes> roots;                     // CONNECT_BY_ROOT expr
+        bool leaf = false;                            // CONNECT_BY_ISLEAF
+        std::string level = "\"LEVEL$\"";
+    };
+    std::unique_ptr<Hierarchy> hier_;
+    // The FROM of a hierarchical query: its one table, connected.
+    std::string hierarchyFrom(Nodes fromNodes, Nodes start, Nodes connect, bool nocycle,
+                              const std::vector<Nodes>& siblings, std::string& alias);
+    // A CONNECT BY condition with PRIOR x as the parent row's "P$".x and the
+    // other plain columns qualified by the child's alias.
+    std::vector<Node> priorRewrite(Nodes c, const std::string& alias, bool& usesPrior) const;
 
     void enter();
     void leave() { --depth_; }
