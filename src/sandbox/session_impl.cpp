@@ -316,8 +316,10 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     }
     case StatementKind::Insert:
     case StatementKind::Update:
-    case StatementKind::Delete: {
+    case StatementKind::Delete:
+    case StatementKind::Merge: {
         beginIfNeeded();
+        if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
         struct Release {
             PreparedSlot* s;
@@ -375,6 +377,37 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     }
     if (!tr.binds.empty()) throw OraError::make(1027, "bind variables not allowed for data definition operations");
     return runDdlStatement(c, binds);
+}
+
+ExecResult SessionImpl::runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve)
+{
+    // MERGE, INSERT ALL: several SQLite statements that succeed or fail as one.
+    ExecResult result;
+    execPlain("SAVEPOINT \"DML$\"");
+    try {
+        for (size_t k = 0; k < c.tr.sql.size(); ++k) {
+            auto slot = acquire(c, k);
+            struct Release {
+                PreparedSlot* s;
+                ~Release()
+                {
+                    sqlite3_reset(s->stmt);
+                    sqlite3_clear_bindings(s->stmt);
+                    s->inUse = false;
+                }
+            } release{slot.get()};
+            bindAll(slot->stmt, c.tr, binds, resolve);
+            int rc;
+            while ((rc = sqlite3_step(slot->stmt)) == SQLITE_ROW) {}
+            if (rc != SQLITE_DONE) raise(rc, c.tr.kind);
+            result.rowCount += sqlite3_changes64(db_);
+        }
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK TO \"DML$\"; RELEASE \"DML$\"", nullptr, nullptr, nullptr);
+        throw;
+    }
+    execPlain("RELEASE \"DML$\"");
+    return result;
 }
 
 ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)

@@ -53,6 +53,14 @@ void Translator::statement(Nodes n)
         out_.sql.push_back(query(n));
         return;
     }
+    if (first.tok.word("MERGE")) {
+        merge(n);
+        return;
+    }
+    if (first.tok.word("INSERT") && (at(n, 1).tok.word("ALL") || at(n, 1).tok.word("FIRST"))) {
+        insertMulti(n);
+        return;
+    }
     if (first.tok.word("INSERT")) {
         out_.kind = StatementKind::Insert;
         if (!at(n, 1).tok.word("INTO")) fail(925, "missing INTO keyword");

@@ -19,6 +19,7 @@ namespace sandbox::sql {
 
 enum class StatementKind {
     Query, Insert, Update, Delete,
+    Merge,        // MERGE; like INSERT ALL, `sql` holds several statements run as one
     CreateTable, CreateView, CreateIndex, CreateSequence, CreateUser,
     DropTable, DropView, DropIndex, DropSequence, DropUser,
     AlterTable, Truncate,

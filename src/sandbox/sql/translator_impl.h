@@ -43,6 +43,10 @@ public:
     void statement(Nodes n);
     size_t returning(Nodes n, size_t i, std::string& sql);
     void finishDml(Nodes n, size_t i, std::string sql);
+    // MERGE and INSERT ALL / FIRST (translate_merge.cpp).
+    void merge(Nodes n);
+    void insertMulti(Nodes n);
+    std::string columnList(const Node& group);
     void createTable(Nodes n, size_t i, const std::string& table);
     // One column of CREATE TABLE with its inline constraints (added to `defs`).
     std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
