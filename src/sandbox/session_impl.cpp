@@ -61,6 +61,17 @@ BindVar* findBind(std::vector<BindVar>& binds, const std::string& upperName)
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A PL/SQL function called from SQL, registered on the connection on first use.
+// Returns a prepared statement to its cache slot when a DML execution ends.
+struct SlotRelease {
+    PreparedSlot* s;
+    ~SlotRelease()
+    {
+        sqlite3_reset(s->stmt);
+        sqlite3_clear_bindings(s->stmt);
+        s->inUse = false;
+    }
+};
+
 struct UserFunction {
     SqlFunction fn;
     SessionImpl* session;
@@ -321,15 +332,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
         beginIfNeeded();
         if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
-        struct Release {
-            PreparedSlot* s;
-            ~Release()
-            {
-                sqlite3_reset(s->stmt);
-                sqlite3_clear_bindings(s->stmt);
-                s->inUse = false;
-            }
-        } release{slot.get()};
+        SlotRelease release{slot.get()};
         bindAll(slot->stmt, tr, binds, resolve);
         int rows = 0;
         for (;;) {
@@ -387,15 +390,7 @@ ExecResult SessionImpl::runDmlSteps(Cached& c, std::vector<BindVar>& binds, cons
     try {
         for (size_t k = 0; k < c.tr.sql.size(); ++k) {
             auto slot = acquire(c, k);
-            struct Release {
-                PreparedSlot* s;
-                ~Release()
-                {
-                    sqlite3_reset(s->stmt);
-                    sqlite3_clear_bindings(s->stmt);
-                    s->inUse = false;
-                }
-            } release{slot.get()};
+            SlotRelease release{slot.get()};
             bindAll(slot->stmt, c.tr, binds, resolve);
             int rc;
             while ((rc = sqlite3_step(slot->stmt)) == SQLITE_ROW) {}

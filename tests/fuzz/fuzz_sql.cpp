@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             std::string b = sandbox::sql::encodeNumber(*n);
             auto back = sandbox::sql::decodeNumber(reinterpret_cast<const unsigned char*>(b.data()), b.size());
-            if (!back || !(*back == *n)) __builtin_trap();
+            // Below Oracle's smallest magnitude a number is stored as zero, as Oracle rounds it.
+            bool underflow = back && back->isZero() && n->abs() < sandbox::Number::fromParts(1, -130);
+            if (!back || (!(*back == *n) && !underflow)) __builtin_trap();
         } catch (const sandbox::OraError&) {
         }
     }

@@ -444,18 +444,24 @@ std::string Translator::columnDef(Nodes d, std::string* typeOut)
     return out + constraints(d, i);
 }
 
+std::string Translator::defaultClause(Nodes d, size_t& i)
+{
+    size_t e = findWord(d, i + 1, {"NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "CONSTRAINT"});
+    if (e == i + 1) fail(936, "missing expression");
+    inDefault_ = true;
+    std::string out = " DEFAULT (" + expr(d.subspan(i + 1, e - i - 1)) + ")";
+    inDefault_ = false;
+    i = e;
+    return out;
+}
+
 std::string Translator::constraints(Nodes d, size_t i)
 {
     std::string out;
     while (i < d.size()) {
         const Node& x = d[i];
         if (x.tok.word("DEFAULT")) {
-            size_t e = findWord(d, i + 1, {"NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "CONSTRAINT"});
-            if (e == i + 1) fail(936, "missing expression");
-            inDefault_ = true;
-            out += " DEFAULT (" + expr(d.subspan(i + 1, e - i - 1)) + ")";
-            inDefault_ = false;
-            i = e;
+            out += defaultClause(d, i);
         } else if (x.tok.word("CHECK") && at(d, i + 1).group()) {
             out += " CHECK (" + expr(Nodes(d[i + 1].kids)) + ")";
             i += 2;

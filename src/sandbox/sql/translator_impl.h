@@ -62,6 +62,8 @@ public:
     void columnTriggers(const std::string& table, const std::vector<ColumnRule>& rules);
     std::string columnType(Nodes d, size_t& i);
     std::string constraints(Nodes d, size_t i);
+    // DEFAULT expr at d[i], up to the next constraint; advances i.
+    std::string defaultClause(Nodes d, size_t& i);
 
     // Queries (translate_query.cpp)
     std::string query(Nodes n);
