@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sandbox {
@@ -395,7 +396,8 @@ ExecResult SessionImpl::runDmlSteps(Cached& c, std::vector<BindVar>& binds, cons
             int rc;
             while ((rc = sqlite3_step(slot->stmt)) == SQLITE_ROW) {}
             if (rc != SQLITE_DONE) raise(rc, c.tr.kind);
-            result.rowCount += sqlite3_changes64(db_);
+            if (std::find(c.tr.uncounted.begin(), c.tr.uncounted.end(), k) == c.tr.uncounted.end())
+                result.rowCount += sqlite3_changes64(db_);
         }
     } catch (...) {
         sqlite3_exec(db_, "ROLLBACK TO \"DML$\"; RELEASE \"DML$\"", nullptr, nullptr, nullptr);

@@ -1,7 +1,7 @@
 // translate_merge.cpp - MERGE and multitable INSERT (INSERT ALL / FIRST),
 // each as several SQLite statements the session runs as one:
 //
-//   MERGE INTO t USING s ON (c) WHEN MATCHED THEN UPDATE SET ... [WHERE w]
+//   MERGE INTO t USING s ON (c) WHEN MATCHED THEN UPDATE SET ... [WHERE w] [DELETE WHERE d]
 //                               WHEN NOT MATCHED THEN INSERT (...) VALUES (...) [WHERE w]
 //     -> UPDATE t SET ... FROM s WHERE c [AND w];
 //        INSERT INTO t (...) SELECT ... FROM s WHERE NOT EXISTS (SELECT 1 FROM t WHERE c) [AND w]
@@ -16,15 +16,6 @@
 #include "sandbox/sql/translator_impl.h"
 
 namespace sandbox::sql {
-
-namespace {
-
-[[noreturn]] void unsupported(const std::string& what)
-{
-    throw OraError::make(3001, "unimplemented feature: " + what);
-}
-
-} // namespace
 
 std::string Translator::columnList(const Node& group)
 {
@@ -68,7 +59,7 @@ void Translator::merge(Nodes n)
     i += 2;
     const std::string t = target + " AS " + quoteIdent(alias), src = source + " AS " + quoteIdent(sourceAlias);
 
-    std::string update, insert;
+    std::string update, insert, updateWhere, deleteWhere;
     while (at(n, i).tok.word("WHEN")) {
         bool matched = at(n, i + 1).tok.word("MATCHED");
         bool notMatched = at(n, i + 1).tok.word("NOT") && at(n, i + 2).tok.word("MATCHED");
@@ -81,7 +72,12 @@ void Translator::merge(Nodes n)
         if (matched) {
             if (!update.empty()) fail(905, "missing keyword");
             if (!at(body, 0).tok.word("UPDATE") || !at(body, 1).tok.word("SET")) fail(905, "missing keyword");
-            if (findWord(body, 2, {"DELETE"}) < body.size()) unsupported("MERGE ... DELETE WHERE");
+            size_t del = findWord(body, 2, {"DELETE"});
+            if (del < body.size()) {
+                if (!at(body, del + 1).tok.word("WHERE") || del + 2 >= body.size()) fail(905, "missing keyword");
+                deleteWhere = expr(body.subspan(del + 2));
+                body = body.first(del);
+            }
             size_t where = findWord(body, 2, {"WHERE"});
             std::string sets;
             for (Nodes s : splitCommas(body.subspan(2, where - 2))) {
@@ -91,7 +87,10 @@ void Translator::merge(Nodes n)
                 sets += (sets.empty() ? "" : ", ") + quoteIdent(s[eq - 1].tok.text) + " = " + expr(s.subspan(eq + 1));
             }
             update = "UPDATE " + t + " SET " + sets + " FROM " + src + " WHERE (" + on + ")";
-            if (where < body.size()) update += " AND (" + expr(body.subspan(where + 1)) + ")";
+            if (where < body.size()) {
+                updateWhere = expr(body.subspan(where + 1));
+                update += " AND (" + updateWhere + ")";
+            }
         } else {
             if (!insert.empty()) fail(905, "missing keyword");
             if (!at(body, 0).tok.word("INSERT")) fail(905, "missing keyword");
@@ -109,10 +108,24 @@ void Translator::merge(Nodes n)
     }
     if (i < n.size()) fail(933, "SQL command not properly ended");
     if (update.empty() && insert.empty()) fail(905, "missing keyword");
-    // The update first: the insert then finds the updated rows still matching
-    // and leaves their source rows alone, and no inserted row is updated.
-    if (!update.empty()) out_.sql.push_back(update);
+    if (deleteWhere.empty()) {
+        // The update first: the insert then finds the updated rows still
+        // matching and leaves their source rows alone, and no inserted row is updated.
+        if (!update.empty()) out_.sql.push_back(update);
+        if (!insert.empty()) out_.sql.push_back(insert);
+        return;
+    }
+    // DELETE WHERE removes updated rows, which the insert must still see as
+    // matched: insert first, then update and delete only the rows that were
+    // there before (rowids up to the mark taken first).
+    const std::string mark = "\"" + alias + "\".rowid <= ORA_MERGE_MARK()";
+    out_.sql.push_back("SELECT ORA_MERGE_MARK(COALESCE(MAX(rowid), 0)) FROM " + target);
+    out_.uncounted.push_back(0);   // a query changes nothing
     if (!insert.empty()) out_.sql.push_back(insert);
+    out_.sql.push_back(update + " AND " + mark);
+    out_.sql.push_back("DELETE FROM " + t + " WHERE " + mark + " AND EXISTS (SELECT 1 FROM " + src + " WHERE (" + on +
+                       ")" + (updateWhere.empty() ? "" : " AND (" + updateWhere + ")") + ") AND (" + deleteWhere + ")");
+    out_.uncounted.push_back(out_.sql.size() - 1);
 }
 
 void Translator::insertMulti(Nodes n)

@@ -70,6 +70,9 @@ struct Translation {
     std::string password;                  // CREATE USER
     SequenceOptions sequence;               // CREATE SEQUENCE
     std::vector<ConstraintDef> constraints; // CREATE TABLE
+    // Statements of `sql` whose changed rows SQL%ROWCOUNT does not count
+    // (MERGE's DELETE WHERE removes rows it has already counted as updated).
+    std::vector<size_t> uncounted;
     std::string savepoint;                  // SAVEPOINT / ROLLBACK TO
 };
 

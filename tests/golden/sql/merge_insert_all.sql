@@ -13,8 +13,12 @@ insert first when sal < 1000 then into gt_low values (ename, sal) when sal < 200
 select 'low' t, ename, sal from gt_low union all select 'high', ename, sal from gt_high order by 1, 2, 3;
 insert all into gt_low (ename) values ('X') into gt_low (ename) values ('Y') select * from dual;
 select count(*) from gt_low;
-merge into gt_bonus b using (select 7369 empno from dual) e on (b.empno = e.empno)
-  when matched then update set b.bonus = 0 delete where b.bonus = 0;
+-- DELETE WHERE removes updated rows (counted once, as updated); a source row
+-- whose target row it removes is not inserted, an inserted row not deleted.
+merge into gt_bonus b using (select empno, sal from emp where deptno = 20) e on (b.empno = e.empno)
+  when matched then update set b.bonus = 0 where e.sal >= 3000 delete where b.bonus = 0
+  when not matched then insert (empno, bonus) values (e.empno, 0);
+select empno, bonus from gt_bonus order by empno;
 set serveroutput on
 begin
   merge into gt_bonus b using (select empno, sal from emp where deptno = 10) e on (b.empno = e.empno)
