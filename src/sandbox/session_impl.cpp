@@ -6,6 +6,7 @@
 #include "sandbox/dict/constraints.h"
 #include "sandbox/dict/passwords.h"
 #include "sandbox/dict/sqlite_dictionary.h"
+#include "sandbox/dict/synonyms.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/errors.h"
 #include "sandbox/sql/formats.h"
@@ -36,6 +37,7 @@ bool isDdl(StatementKind k)
     case StatementKind::CreateSequence: case StatementKind::CreateUser: case StatementKind::DropTable:
     case StatementKind::DropView: case StatementKind::DropIndex: case StatementKind::DropSequence:
     case StatementKind::DropUser: case StatementKind::AlterTable: case StatementKind::Truncate:
+    case StatementKind::CreateSynonym: case StatementKind::DropSynonym:
         return true;
     default:
         return false;
@@ -245,6 +247,18 @@ SessionImpl::Cached& SessionImpl::prepare(const std::string& text, const Resolve
                 opt.resolvedIds.push_back(name);
                 continue;
             }
+        }
+        if (attempt < 64 && msg.rfind("no such table: ", 0) == 0) {
+            // A synonym: translate again with the object it stands for.
+            std::string storage = msg.substr(15);
+            size_t dot = storage.find('.');
+            bool known = false;
+            for (const auto& [from, to] : opt.synonyms) known = known || from == storage;
+            if (dot != std::string::npos && !known)
+                if (auto t = dict::resolveSynonym(db_, storage.substr(0, dot), storage.substr(dot + 1))) {
+                    opt.synonyms.emplace_back(storage, sql::storageName(t->first, t->second));
+                    continue;
+                }
         }
         if (attempt < 64 && msg.rfind("no such function: U$", 0) == 0 && server_->engine) {
             std::string name = msg.substr(20);
@@ -483,6 +497,10 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             d.removeObject(o->objectId);
             break;
         }
+        case StatementKind::CreateSynonym:
+            dict::createSynonym(db_, tr.owner, tr.name, tr.targetOwner, tr.targetName, tr.orReplace);
+            break;
+        case StatementKind::DropSynonym: dict::dropSynonym(db_, tr.owner, tr.name); break;
         case StatementKind::DropUser: {
             d.requireUser(tr.name);
             sql::Stmt s(db_, "SELECT OBJECT_ID, OBJECT_NAME, OBJECT_TYPE FROM \"SYS.OBJ$\" WHERE OWNER = ?1 ORDER BY OBJECT_ID DESC");

@@ -216,7 +216,15 @@ std::string Translator::tableName(const std::vector<std::string>& path, std::str
     }
     else owner = isPublicSysName(name) ? "SYS" : opt_.schema;
     if (lastPart) *lastPart = name;
-    return quoteIdent(storageName(owner, name));
+    std::string storage = storageName(owner, name);
+    // A synonym names its object (chains end within a few steps).
+    for (int hop = 0; hop < 16; ++hop) {
+        auto it = std::find_if(opt_.synonyms.begin(), opt_.synonyms.end(),
+                               [&](const auto& p) { return p.first == storage; });
+        if (it == opt_.synonyms.end()) break;
+        storage = it->second;
+    }
+    return quoteIdent(storage);
 }
 
 std::string Translator::columnNameOf(Nodes n) const

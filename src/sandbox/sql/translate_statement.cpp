@@ -190,6 +190,17 @@ void Translator::statement(Nodes n)
         out_.sql.push_back("DELETE FROM " + t);
         return;
     }
+    if (first.tok.word("DROP") && (at(n, 1).tok.word("SYNONYM") ||
+                                   (at(n, 1).tok.word("PUBLIC") && at(n, 2).tok.word("SYNONYM")))) {
+        size_t i = at(n, 1).tok.word("PUBLIC") ? 3 : 2;
+        objectName(i);
+        if (at(n, 1).tok.word("PUBLIC")) out_.owner = "PUBLIC";
+        if (at(n, i).tok.word("FORCE")) ++i;
+        requireEnd(i);
+        out_.kind = StatementKind::DropSynonym;
+        out_.objectType = "SYNONYM";
+        return;
+    }
     if (first.tok.word("DROP")) {
         out_.kind = kindOfDrop(at(n, 1).tok.text);
         if (out_.kind == StatementKind::NoOp) fail(950, "invalid DROP option");
@@ -222,6 +233,25 @@ void Translator::statement(Nodes n)
         if (at(n, i).tok.word("GLOBAL") && at(n, i + 1).tok.word("TEMPORARY")) i += 2;
         const Node& what = at(n, i);
         if (what.tok.word("TABLE")) { ++i; createTable(n, i, objectName(i)); return; }
+        if (what.tok.word("PUBLIC") || what.tok.word("SYNONYM")) {
+            bool isPublic = what.tok.word("PUBLIC");
+            if (isPublic) ++i;
+            if (!at(n, i).tok.word("SYNONYM")) fail(901, "invalid CREATE command");
+            ++i;
+            objectName(i);
+            if (isPublic) out_.owner = "PUBLIC";
+            if (!at(n, i).tok.word("FOR")) fail(905, "missing keyword");
+            ++i;
+            std::vector<std::string> target = readPath(n, i);
+            if (target.empty() || target.size() > 2) fail(903, "invalid table name");
+            if (at(n, i).tok.op("@")) throw OraError::make(3001, "unimplemented feature: synonyms over database links");
+            requireEnd(i);
+            out_.kind = StatementKind::CreateSynonym;
+            out_.objectType = "SYNONYM";
+            out_.targetOwner = target.size() == 2 ? target[0] : opt_.schema;
+            out_.targetName = target.back();
+            return;
+        }
         if (what.tok.word("VIEW")) {
             ++i;
             std::string t = objectName(i);
