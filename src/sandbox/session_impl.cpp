@@ -6,6 +6,7 @@
 #include "sandbox/dict/constraints.h"
 #include "sandbox/dict/passwords.h"
 #include "sandbox/dict/sqlite_dictionary.h"
+#include "sandbox/dict/synonyms.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/errors.h"
 #include "sandbox/sql/formats.h"
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace sandbox {
@@ -35,6 +37,7 @@ bool isDdl(StatementKind k)
     case StatementKind::CreateSequence: case StatementKind::CreateUser: case StatementKind::DropTable:
     case StatementKind::DropView: case StatementKind::DropIndex: case StatementKind::DropSequence:
     case StatementKind::DropUser: case StatementKind::AlterTable: case StatementKind::Truncate:
+    case StatementKind::CreateSynonym: case StatementKind::DropSynonym:
         return true;
     default:
         return false;
@@ -61,6 +64,17 @@ BindVar* findBind(std::vector<BindVar>& binds, const std::string& upperName)
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A PL/SQL function called from SQL, registered on the connection on first use.
+// Returns a prepared statement to its cache slot when a DML execution ends.
+struct SlotRelease {
+    PreparedSlot* s;
+    ~SlotRelease()
+    {
+        sqlite3_reset(s->stmt);
+        sqlite3_clear_bindings(s->stmt);
+        s->inUse = false;
+    }
+};
+
 struct UserFunction {
     SqlFunction fn;
     SessionImpl* session;
@@ -264,6 +278,18 @@ SessionImpl::Cached& SessionImpl::prepare(const std::string& text, const Resolve
                 continue;
             }
         }
+        if (attempt < 64 && msg.rfind("no such table: ", 0) == 0) {
+            // A synonym: translate again with the object it stands for.
+            std::string storage = msg.substr(15);
+            size_t dot = storage.find('.');
+            bool known = false;
+            for (const auto& [from, to] : opt.synonyms) known = known || from == storage;
+            if (dot != std::string::npos && !known)
+                if (auto t = dict::resolveSynonym(db_, storage.substr(0, dot), storage.substr(dot + 1))) {
+                    opt.synonyms.emplace_back(storage, sql::storageName(t->first, t->second));
+                    continue;
+                }
+        }
         if (attempt < 64 && msg.rfind("no such function: U$", 0) == 0 && server_->engine) {
             std::string name = msg.substr(20);
             SqlFunction fn = server_->engine->resolveFunction(*this, name);
@@ -346,18 +372,12 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     }
     case StatementKind::Insert:
     case StatementKind::Update:
-    case StatementKind::Delete: {
+    case StatementKind::Delete:
+    case StatementKind::Merge: {
         beginIfNeeded();
+        if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
-        struct Release {
-            PreparedSlot* s;
-            ~Release()
-            {
-                sqlite3_reset(s->stmt);
-                sqlite3_clear_bindings(s->stmt);
-                s->inUse = false;
-            }
-        } release{slot.get()};
+        SlotRelease release{slot.get()};
         bindAll(slot->stmt, tr, binds, resolve);
         int rows = 0;
         for (;;) {
@@ -405,6 +425,30 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     }
     if (!tr.binds.empty()) throw OraError::make(1027, "bind variables not allowed for data definition operations");
     return runDdlStatement(c, binds);
+}
+
+ExecResult SessionImpl::runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve)
+{
+    // MERGE, INSERT ALL: several SQLite statements that succeed or fail as one.
+    ExecResult result;
+    execPlain("SAVEPOINT \"DML$\"");
+    try {
+        for (size_t k = 0; k < c.tr.sql.size(); ++k) {
+            auto slot = acquire(c, k);
+            SlotRelease release{slot.get()};
+            bindAll(slot->stmt, c.tr, binds, resolve);
+            int rc;
+            while ((rc = sqlite3_step(slot->stmt)) == SQLITE_ROW) {}
+            if (rc != SQLITE_DONE) raise(rc, c.tr.kind);
+            if (std::find(c.tr.uncounted.begin(), c.tr.uncounted.end(), k) == c.tr.uncounted.end())
+                result.rowCount += sqlite3_changes64(db_);
+        }
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK TO \"DML$\"; RELEASE \"DML$\"", nullptr, nullptr, nullptr);
+        throw;
+    }
+    execPlain("RELEASE \"DML$\"");
+    return result;
 }
 
 ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
@@ -483,6 +527,10 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             d.removeObject(o->objectId);
             break;
         }
+        case StatementKind::CreateSynonym:
+            dict::createSynonym(db_, tr.owner, tr.name, tr.targetOwner, tr.targetName, tr.orReplace);
+            break;
+        case StatementKind::DropSynonym: dict::dropSynonym(db_, tr.owner, tr.name); break;
         case StatementKind::DropUser: {
             d.requireUser(tr.name);
             sql::Stmt s(db_, "SELECT OBJECT_ID, OBJECT_NAME, OBJECT_TYPE FROM \"SYS.OBJ$\" WHERE OWNER = ?1 ORDER BY OBJECT_ID DESC");

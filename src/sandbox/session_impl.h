@@ -88,6 +88,7 @@ private:
     std::shared_ptr<PreparedSlot> acquire(Cached& c, size_t index);
     void bindAll(sqlite3_stmt* st, const sql::Translation& tr, const std::vector<BindVar>& binds,
                  const Resolver* resolve);
+    ExecResult runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
     ExecResult runDdlStatement(Cached& c, std::vector<BindVar>& binds);
     void execPlain(const char* sql);
     void createTableAs(const sql::Translation& tr);

@@ -50,20 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sandbox::sql::parseNumber(value, fmt);
     } catch (const sandbox::OraError&) {
     }
-    // Any bytes read as a stored NUMBER either are refused or write back the same.
+    // Any bytes read as a stored NUMBER either are refused or are exactly
+    // what that number is written as.
     if (auto n = sandbox::sql::decodeNumber(data, size)) {
-        try {
-            std::string again = sandbox::sql::encodeNumber(*n);
-            auto back = sandbox::sql::decodeNumber(reinterpret_cast<const unsigned char*>(again.data()), again.size());
-            if (!back || !(*back == *n)) __builtin_trap();
-        } catch (const sandbox::OraError&) {
-        }
+        if (sandbox::sql::encodeNumber(*n) != std::string(reinterpret_cast<const char*>(data), size)) __builtin_trap();
     }
     if (auto n = sandbox::Number::parse(value)) {
         try {
             std::string b = sandbox::sql::encodeNumber(*n);
             auto back = sandbox::sql::decodeNumber(reinterpret_cast<const unsigned char*>(b.data()), b.size());
-            if (!back || !(*back == *n)) __builtin_trap();
+            // Below Oracle's smallest magnitude a number is stored as zero, as Oracle rounds it.
+            bool underflow = back && back->isZero() && n->abs() < sandbox::Number::fromParts(1, -130);
+            if (!back || (!(*back == *n) && !underflow)) __builtin_trap();
         } catch (const sandbox::OraError&) {
         }
     }

@@ -49,9 +49,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlErrors, ::testing::Values(
     ErrorCase{"select 1/0 from dual", 1476, "ORA-01476: divisor is equal to zero"},
     ErrorCase{"select to_number('abc') from dual", 1722, "ORA-01722: invalid number"},
     ErrorCase{"select 'abc' + 1 from dual", 1722, nullptr},
-    ErrorCase{"select to_date('31-FEB-2024', 'DD-MON-YYYY') from dual", 1847, nullptr},
+    // A day the month lacks is ORA-01839; a day no month has, ORA-01847.
+    ErrorCase{"select to_date('31-FEB-2024', 'DD-MON-YYYY') from dual", 1839, nullptr},
+    ErrorCase{"select to_date('32-JAN-2024', 'DD-MON-YYYY') from dual", 1847, nullptr},
     ErrorCase{"select to_date('2024-13-01', 'YYYY-MM-DD') from dual", 1843, nullptr},
-    ErrorCase{"select to_date('xx', 'YYYY') from dual", 1861, nullptr},
+    ErrorCase{"select to_date('xx', 'YYYY') from dual", 1858, nullptr},   // letters where digits belong
+    ErrorCase{"select to_date('2024+01', 'YYYY\"-\"MM') from dual", 1861, nullptr},
     ErrorCase{"insert into dept values (10, 'DUP', 'X')", 1, nullptr},
     ErrorCase{"insert into accounts (account_id) values (9)", 1400, nullptr},
     ErrorCase{"insert into emp (empno, deptno) values (1, 99)", 2291, nullptr},
@@ -65,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlErrors, ::testing::Values(
     ErrorCase{"select ename from emp, dept where deptno = 10", 918, nullptr},
     ErrorCase{"select deptno from emp group by", 936, nullptr},
     ErrorCase{"create table t (x number default :b)", 1027, nullptr},
-    ErrorCase{"select * from emp connect by prior empno = mgr", 900, nullptr},
+    // A hierarchy over a join is a form the sandbox does not translate: it says so.
+    ErrorCase{"select * from emp, dept connect by prior empno = mgr", 3001,
+              "ORA-03001: unimplemented feature: CONNECT BY over a join"},
+    ErrorCase{"select level from dual", 900, nullptr},
     ErrorCase{"select (select ename from emp where deptno = 10) from dual", 1427,
               "ORA-01427: single-row subquery returns more than one row"},
     ErrorCase{"update emp set sal = (select sal from emp where deptno = 20)", 1427, nullptr},

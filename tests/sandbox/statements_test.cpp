@@ -179,8 +179,8 @@ TEST_F(DemoServer, TextWrittenToADateColumnBecomesADate)
     exec(*demo, "update emp set hiredate = '01-FEB-2021' where empno = 1");
     EXPECT_EQ(query(*demo, "select hiredate from emp where empno in (1, 2) order by empno"),
               (Rows{{"2021-02-01 00:00:00"}, {"2024-01-05 00:00:00"}}));
-    EXPECT_EQ(errorOf(*demo, "insert into emp (empno, hiredate) values (3, 'not a date')"), 1861);
-    EXPECT_EQ(errorOf(*demo, "insert into emp (empno, hiredate) values (4, '31-FEB-2024')"), 1847);
+    EXPECT_EQ(errorOf(*demo, "insert into emp (empno, hiredate) values (3, 'not a date')"), 1858);   // letters for DD
+    EXPECT_EQ(errorOf(*demo, "insert into emp (empno, hiredate) values (4, '31-FEB-2024')"), 1839);
     EXPECT_EQ(scalar(*demo, "select count(*) from emp where empno in (3, 4)"), "0");
 }
 

@@ -19,25 +19,19 @@ namespace sandbox::dict {
 
 namespace {
 
-std::string ident(const std::string& s)
+// s between quote characters q, a q inside doubled.
+std::string quote(const std::string& s, char q)
 {
-    std::string r = "\"";
+    std::string r(1, q);
     for (char c : s) {
-        if (c == '"') r += '"';
+        if (c == q) r += q;
         r += c;
     }
-    return r + "\"";
+    return r + q;
 }
 
-std::string literal(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
+std::string ident(const std::string& s) { return quote(s, '"'); }
+std::string literal(const std::string& s) { return quote(s, '\''); }
 
 void exec(sqlite3* db, const std::string& sqlText)
 {

@@ -5,6 +5,7 @@
 
 #include "sandbox/plsql/exec.h"
 #include "sandbox/sql/functions.h"
+#include "sandbox/sql/library.h"
 #include "sandbox/sql/regexp.h"
 
 #include <cctype>
@@ -295,36 +296,12 @@ Val fSqrt(Exec&, const Args& a)
     return Val::number(Number::fromDouble(std::sqrt(d)));
 }
 
-DateTime truncDate(DateTime d, const std::string& fmt)
-{
-    int y, m, dd, hh, mi, ss;
-    d.toParts(y, m, dd, hh, mi, ss);
-    std::string f = upperStr(fmt);
-    if (f == "YYYY" || f == "YEAR" || f == "YY" || f == "Y" || f == "RRRR" || f == "RR")
-        return DateTime::fromParts(y, 1, 1);
-    if (f == "MM" || f == "MON" || f == "MONTH")
-        return DateTime::fromParts(y, m, 1);
-    if (f == "HH" || f == "HH24")
-        return DateTime::fromParts(y, m, dd, hh);
-    if (f == "MI")
-        return DateTime::fromParts(y, m, dd, hh, mi);
-    if (f == "Q")
-        return DateTime::fromParts(y, (m - 1) / 3 * 3 + 1, 1);
-    return DateTime::fromParts(y, m, dd);
-}
-
 Val fRound(Exec&, const Args& a)
 {
     if (a[0].isNull() || (a.size() > 1 && a[1].isNull()))
         return {};
-    if (a[0].kind() == Val::K::Date) {
-        DateTime d = a[0].asDate();
-        if (a.size() == 1) {
-            DateTime t = truncDate(d, "DD");
-            return Val::date(d.seconds - t.seconds >= 43200 ? DateTime{t.seconds + 86400} : t);
-        }
-        return Val::date(truncDate(d, toText(a[1])));
-    }
+    if (a[0].kind() == Val::K::Date)   // the SQL library's rules for every format
+        return Val::date(sql::roundDateTo(a[0].asDate(), a.size() > 1 ? toText(a[1]) : ""));
     int places = a.size() > 1 ? static_cast<int>(*toInt(a[1])) : 0;
     if (a[0].isInt() && places >= 0)
         return a[0];
@@ -336,7 +313,7 @@ Val fTrunc(Exec&, const Args& a)
     if (a[0].isNull() || (a.size() > 1 && a[1].isNull()))
         return {};
     if (a[0].kind() == Val::K::Date)
-        return Val::date(truncDate(a[0].asDate(), a.size() > 1 ? toText(a[1]) : "DD"));
+        return Val::date(sql::truncDateTo(a[0].asDate(), a.size() > 1 ? toText(a[1]) : ""));
     int places = a.size() > 1 ? static_cast<int>(*toInt(a[1])) : 0;
     if (a[0].isInt() && places >= 0)
         return a[0];
@@ -829,6 +806,11 @@ const std::map<std::string, BuiltinInfo>& table()
         add("COALESCE", 1, 64, 'A', nullptr, lCoalesce);
         add("NULLIF", 2, 2, 'A', nullptr, lNullif);
         add("DECODE", 3, 255, 'U', nullptr, lDecode);
+        add("NEXT_DAY", 2, 2, 'D', shared<sql::nextDay>);
+        add("BITAND", 2, 2, 'N', shared<sql::bitand_>);
+        add("SOUNDEX", 1, 1, 'S', shared<sql::soundex>);
+        add("ASCIISTR", 1, 1, 'S', shared<sql::asciistr>);
+        add("UNISTR", 1, 1, 'S', shared<sql::unistr>);
         add("REGEXP_LIKE", 2, 3, 'B', shared<sql::regexpLike>);
         add("REGEXP_SUBSTR", 2, 6, 'S', shared<sql::regexpSubstr>);
         add("REGEXP_INSTR", 2, 7, 'N', shared<sql::regexpInstr>);

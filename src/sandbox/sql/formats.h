@@ -14,13 +14,17 @@ namespace sandbox::sql {
 std::string storedDate(DateTime d);
 std::optional<DateTime> parseStoredDate(std::string_view text);
 
-// TO_CHAR(date, fmt): YYYY YY RRRR RR MM MON MONTH DD DDD D DY DAY HH HH12
-// HH24 MI SS SSSSS AM PM Q J FM, "quoted text" and punctuation.
+// TO_CHAR(date, fmt): YYYY YY RRRR RR IYYY IYY IY I IW WW W MM MON MONTH DD
+// DDD D DY DAY HH HH12 HH24 MI SS SSSSS AM PM Q J FM FX, the suffixes TH, SP,
+// SPTH on number elements, "quoted text" and punctuation.
 std::string formatDate(DateTime d, std::string_view fmt);
-// TO_DATE(text, fmt); throws OraError (ORA-01861, ORA-01843 ...) on mismatch.
+// TO_DATE(text, fmt); throws OraError on mismatch: ORA-01861 literal,
+// ORA-01858 letters for digits, ORA-01840 input too short, ORA-01843 month,
+// ORA-01847 / ORA-01839 day of month, ORA-01830 input left over ...
 DateTime parseDate(std::string_view text, std::string_view fmt);
 
-// TO_CHAR(number, fmt): 9 0 , . G D $ S MI FM; '#' fill when it does not fit.
+// TO_CHAR(number, fmt): 9 0 , . G D $ L S (leading or trailing) MI PR B V
+// EEEE X (hexadecimal) RN FM; '#' fill when it does not fit.
 std::string formatNumber(const Number& n, std::string_view fmt);
 // TO_NUMBER(text[, fmt]): group separators and currency signs allowed;
 // ORA-01722 when the text is no number.

@@ -6,6 +6,7 @@
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
+#include "sandbox/sql/library.h"
 #include "sandbox/sql/regexp.h"
 #include "sandbox/sql/sqlite_values.h"
 
@@ -328,30 +329,11 @@ Value fnReplace(FunctionHost*, const Args& a)
     return str(r);
 }
 
-DateTime truncDate(DateTime d, const std::string& fmt)
-{
-    int y, m, dd, hh, mi, ss;
-    d.toParts(y, m, dd, hh, mi, ss);
-    std::string f = upper(fmt);
-    if (f == "YYYY" || f == "YEAR" || f == "YY" || f == "Y" || f == "RR" || f == "RRRR") return DateTime::fromParts(y, 1, 1);
-    if (f == "MM" || f == "MON" || f == "MONTH") return DateTime::fromParts(y, m, 1);
-    if (f == "Q") return DateTime::fromParts(y, (m - 1) / 3 * 3 + 1, 1);
-    if (f == "HH" || f == "HH24" || f == "HH12") return DateTime::fromParts(y, m, dd, hh);
-    if (f == "MI") return DateTime::fromParts(y, m, dd, hh, mi);
-    if (f == "DD" || f == "DDD" || f == "J" || f.empty()) return DateTime::fromParts(y, m, dd);
-    throw OraError::make(1898, "too many precision specifiers");
-}
-
 Value fnRound(FunctionHost*, const Args& a)
 {
     need(a, 1, 2);
     if (anyNull(a)) return {};
-    if (a[0].kind() == Value::Kind::Date) {
-        DateTime d = a[0].asDate();
-        std::string fmt = a.size() == 2 ? text(a[1]) : "DD";
-        if (upper(fmt) == "DD" || fmt.empty()) return Value::date(truncDate(DateTime{d.seconds + 43200}, "DD"));
-        return Value::date(truncDate(d, fmt));
-    }
+    if (a[0].kind() == Value::Kind::Date) return Value::date(roundDateTo(a[0].asDate(), a.size() == 2 ? text(a[1]) : ""));
     return num(toNum(a[0]).round(a.size() == 2 ? toInt(a[1]) : 0));
 }
 
@@ -359,7 +341,7 @@ Value fnTrunc(FunctionHost*, const Args& a)
 {
     need(a, 1, 2);
     if (anyNull(a)) return {};
-    if (a[0].kind() == Value::Kind::Date) return Value::date(truncDate(a[0].asDate(), a.size() == 2 ? text(a[1]) : ""));
+    if (a[0].kind() == Value::Kind::Date) return Value::date(truncDateTo(a[0].asDate(), a.size() == 2 ? text(a[1]) : ""));
     return num(toNum(a[0]).trunc(a.size() == 2 ? toInt(a[1]) : 0));
 }
 
@@ -586,6 +568,11 @@ Value fnTooLarge(FunctionHost*, const Args& a)
                                     ", maximum: " + a[2].toText() + ")");
 }
 
+Value fnNextDay(FunctionHost*, const Args& a) { return nextDay(a); }
+Value fnBitand(FunctionHost*, const Args& a) { return bitand_(a); }
+Value fnSoundex(FunctionHost*, const Args& a) { return soundex(a); }
+Value fnAsciistr(FunctionHost*, const Args& a) { return asciistr(a); }
+Value fnUnistr(FunctionHost*, const Args& a) { return unistr(a); }
 Value fnRegexpLike(FunctionHost*, const Args& a) { return regexpLike(a); }
 Value fnRegexpSubstr(FunctionHost*, const Args& a) { return regexpSubstr(a); }
 Value fnRegexpInstr(FunctionHost*, const Args& a) { return regexpInstr(a); }
@@ -602,6 +589,8 @@ const Entry kFunctions[] = {
     {"ORA_DIV", fnDiv, true}, {"ORA_ADD", fnAdd, true}, {"ORA_SUB", fnSub, true}, {"ORA_CONCAT", fnConcat, true},
     {"ORA_MUL", fnMul, true}, {"ORA_NEG", fnNeg, true}, {"ORA_TEXT", fnText, true},
     {"ORA_AS_TYPE_OF", fnAsTypeOf, true}, {"ORA_REGEXP_LIKE", fnRegexpLike, true},
+    {"ORA_NEXT_DAY", fnNextDay, true}, {"ORA_BITAND", fnBitand, true}, {"ORA_SOUNDEX", fnSoundex, true},
+    {"ORA_ASCIISTR", fnAsciistr, true}, {"ORA_UNISTR", fnUnistr, true},
     {"ORA_REGEXP_SUBSTR", fnRegexpSubstr, true}, {"ORA_REGEXP_INSTR", fnRegexpInstr, true},
     {"ORA_REGEXP_REPLACE", fnRegexpReplace, true}, {"ORA_REGEXP_COUNT", fnRegexpCount, true},
     {"ORA_DECODE", fnDecode, true}, {"ORA_SUBSTR", fnSubstr, true}, {"ORA_INSTR", fnInstr, true},

@@ -33,7 +33,8 @@ Value addMonthsFunction(const std::vector<Value>& args);
 // The NUMBER aggregates and helpers that answer SQLite's own types
 // (number_functions.cpp): ORA_SUM and ORA_AVG (also as window functions),
 // ORA_NUM (SQLite's integers as stored numbers), ORA_INT (an INTEGER for
-// LIMIT), ORA_TOO_PRECISE (a column's precision check). They need no session:
+// LIMIT), ORA_TOO_PRECISE (a column's precision check), ORA_CONNECT_LOOP
+// (CONNECT BY's ORA-01436). They need no session:
 // every connection, the dictionary's first included, has them.
 void registerNumberFunctions(sqlite3* db);
 

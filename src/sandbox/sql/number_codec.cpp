@@ -70,12 +70,19 @@ std::optional<Number> decodeNumber(const unsigned char* p, size_t n)
     }
     size_t pairs = end - 2;
     if (pairs == 0 || pairs > 20) return std::nullopt;
+    auto pairAt = [&](size_t i) { return neg ? 254 - p[i] : p[i] - 1; };
+    // At most 38 significant digits are ever written.
+    int significant = 2 * static_cast<int>(pairs) - (pairAt(2) < 10 ? 1 : 0) - (pairAt(end - 1) % 10 == 0 ? 1 : 0);
+    if (significant > 38) return std::nullopt;
     int e100 = neg ? 127 - p[1] : p[1] - 128;
+    if (e100 < -127 || e100 > 127) return std::nullopt;   // never written
     Int128 coef = 0;
     int digits = 0;
     for (size_t i = 2; i < end; ++i) {
         int pair = neg ? 254 - p[i] : p[i] - 1;
         if (pair < 0 || pair > 99) return std::nullopt;
+        // The written form has no zero pair at either end.
+        if (pair == 0 && (i == 2 || i + 1 == end)) return std::nullopt;
         if (i + 1 == end && pair % 10 == 0) {
             // The last pair's second digit is padding.
             coef = coef * 10 + pair / 10;

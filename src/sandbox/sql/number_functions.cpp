@@ -151,6 +151,24 @@ void tooPrecise(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, r >= limit ? 1 : 0);
 }
 
+// ORA_CONNECT_LOOP(seen): 1, or ORA-01436 when the row is among its own
+// ancestors (seen > 0) in a CONNECT BY without NOCYCLE.
+void connectLoop(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_int64(argv[0]) > 0) return sqlite3_result_error(ctx, "ORA-01436: CONNECT BY loop in user data", -1);
+    sqlite3_result_int(ctx, 1);
+}
+
+// ORA_MERGE_MARK(rowid) remembers the highest rowid before a MERGE inserts;
+// ORA_MERGE_MARK() gives it back to the statements that follow in the same
+// MERGE (they run one after another on this thread).
+void mergeMark(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    thread_local int64_t mark = 0;
+    if (argc == 1) mark = sqlite3_value_int64(argv[0]);
+    sqlite3_result_int64(ctx, mark);
+}
+
 } // namespace
 
 void registerNumberFunctions(sqlite3* db)
@@ -161,6 +179,8 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "ORA_NUM", 1, flags, nullptr, numOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_MERGE_MARK", -1, SQLITE_UTF8, nullptr, mergeMark, nullptr, nullptr, nullptr);
 }
 
 } // namespace sandbox::sql

@@ -47,6 +47,8 @@ const std::map<std::string, std::string>& functionMap()
         {"CHR", "ORA_CHR"}, {"ASCII", "ORA_ASCII"}, {"REGEXP_LIKE", "ORA_REGEXP_LIKE"},
         {"REGEXP_SUBSTR", "ORA_REGEXP_SUBSTR"}, {"REGEXP_INSTR", "ORA_REGEXP_INSTR"},
         {"REGEXP_REPLACE", "ORA_REGEXP_REPLACE"}, {"REGEXP_COUNT", "ORA_REGEXP_COUNT"},
+        {"NEXT_DAY", "ORA_NEXT_DAY"}, {"BITAND", "ORA_BITAND"}, {"SOUNDEX", "ORA_SOUNDEX"},
+        {"ASCIISTR", "ORA_ASCIISTR"}, {"UNISTR", "ORA_UNISTR"},
         {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
         {"LAG", "LAG"}, {"LEAD", "LEAD"}, {"FIRST_VALUE", "FIRST_VALUE"}, {"LAST_VALUE", "LAST_VALUE"},
@@ -214,7 +216,15 @@ std::string Translator::tableName(const std::vector<std::string>& path, std::str
     }
     else owner = isPublicSysName(name) ? "SYS" : opt_.schema;
     if (lastPart) *lastPart = name;
-    return quoteIdent(storageName(owner, name));
+    std::string storage = storageName(owner, name);
+    // A synonym names its object (chains end within a few steps).
+    for (int hop = 0; hop < 16; ++hop) {
+        auto it = std::find_if(opt_.synonyms.begin(), opt_.synonyms.end(),
+                               [&](const auto& p) { return p.first == storage; });
+        if (it == opt_.synonyms.end()) break;
+        storage = it->second;
+    }
+    return quoteIdent(storage);
 }
 
 std::string Translator::columnNameOf(Nodes n) const
@@ -486,7 +496,21 @@ std::string Translator::operand(Nodes n, size_t& i)
             return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
         if (w == "USER") return "ORA_USER()";
         if (w == "ROWNUM") return "ORA_NUM(ROW_NUMBER() OVER ())";
-        if (w == "LEVEL") fail(900, "invalid SQL statement");
+        if (w == "LEVEL") {
+            if (!hier_) fail(900, "invalid SQL statement");
+            return hier_->level;
+        }
+        if (w == "CONNECT_BY_ISLEAF" && hier_) {
+            hier_->leaf = true;
+            return "\"LEAF$\"";
+        }
+        if (w == "CONNECT_BY_ROOT") {
+            if (!hier_) fail(904, "\"CONNECT_BY_ROOT\": invalid identifier");
+            size_t b = i;
+            if (readPath(n, i).empty()) fail(936, "missing expression");
+            hier_->roots.push_back(n.subspan(b, i - b));
+            return quoteIdent("ROOT$" + std::to_string(hier_->roots.size() - 1));
+        }
     }
     size_t from = path.size() > 2 ? path.size() - 2 : 0;
     std::string r;
@@ -536,6 +560,12 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
             r = "ORA_TO_NUMBER(" + v + ")";
         else if (type == "DATE" || type == "TIMESTAMP") r = "ORA_TO_DATE(" + v + ")";
         else r = "ORA_TO_CHAR(" + v + ")";
+    } else if (name == "SYS_CONNECT_BY_PATH") {
+        auto parts = splitCommas(a);
+        if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) fail(909, "invalid number of arguments");
+        if (!hier_) throw OraError::make(30002, "SYS_CONNECT_BY_PATH function is not allowed here");
+        hier_->paths.emplace_back(parts[0], parts[1]);
+        r = quoteIdent("SCBP$" + std::to_string(hier_->paths.size() - 1));
     } else if (name == "LISTAGG") {
         r = listagg(a, n, i);
     } else if (name == "LAG" || name == "LEAD" || name == "NTILE" || name == "NTH_VALUE") {

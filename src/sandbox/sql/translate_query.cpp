@@ -62,21 +62,39 @@ std::vector<Nodes> conjuncts(Nodes n)
 std::string Translator::query(Nodes n)
 {
     enter();
+    // A subquery has its own hierarchy, if any; the enclosing query's comes back after it.
+    std::unique_ptr<Hierarchy> enclosing = std::move(hier_);
+    std::string defaultOrder;   // a hierarchical query's rows come depth first unless ordered
     std::string out;
     size_t i = 0;
     if (at(n, 0).tok.word("WITH")) {
-        out = "WITH ";
         i = 1;
+        bool recursive = false;
+        std::string ctes;
         for (;;) {
-            if (!isIdent(at(n, i)) || !at(n, i + 1).tok.word("AS") || !at(n, i + 2).group()) fail(905, "missing keyword");
+            if (!isIdent(at(n, i))) fail(905, "missing keyword");
             std::string name = n[i].tok.text;
+            // name (c1, c2) AS (...): the column list a recursive WITH needs.
+            std::string columns;
+            if (at(n, i + 1).group()) {
+                for (Nodes c : splitCommas(Nodes(n[i + 1].kids))) {
+                    if (c.size() != 1 || !isIdent(c[0])) fail(904, "invalid identifier");
+                    columns += (columns.empty() ? "" : ", ") + quoteIdent(c[0].tok.text);
+                }
+                recursive = true;
+                ++i;
+            }
+            if (!at(n, i + 1).tok.word("AS") || !at(n, i + 2).group()) fail(905, "missing keyword");
             cteNames_.insert(name);
-            out += quoteIdent(name) + " AS (" + query(Nodes(n[i + 2].kids)) + ")";
+            ctes += quoteIdent(name) + (columns.empty() ? "" : "(" + columns + ")") + " AS (" +
+                    query(Nodes(n[i + 2].kids)) + ")";
             i += 3;
-            if (at(n, i).tok.op(",")) { out += ", "; ++i; continue; }
+            if (at(n, i).tok.word("SEARCH") || at(n, i).tok.word("CYCLE"))
+                throw OraError::make(3001, "unimplemented feature: SEARCH and CYCLE clauses of WITH");
+            if (at(n, i).tok.op(",")) { ctes += ", "; ++i; continue; }
             break;
         }
-        out += " ";
+        out = (recursive ? "WITH RECURSIVE " : "WITH ") + ctes + " ";
     }
 
     std::string limit;  // from ROWNUM conditions or FETCH FIRST
@@ -99,6 +117,12 @@ std::string Translator::query(Nodes n)
             // INTO in a query is PL/SQL's business, not the SQL engine's.
             if (findWord(n.subspan(i, listEnd - i), 0, {"INTO"}) < listEnd - i) fail(905, "missing keyword");
             Nodes list = n.subspan(i, listEnd - i);
+            size_t coreEnd = listEnd;
+            while (coreEnd < n.size() && !n[coreEnd].tok.word("UNION") && !n[coreEnd].tok.word("INTERSECT") &&
+                   !n[coreEnd].tok.word("MINUS") && !n[coreEnd].tok.word("EXCEPT") && !n[coreEnd].tok.word("ORDER"))
+                ++coreEnd;
+            const bool hierarchical = findWord(n.subspan(0, coreEnd), listEnd, {"CONNECT"}) < coreEnd;
+            hier_ = hierarchical ? std::make_unique<Hierarchy>() : nullptr;
             std::string items = selectList(list);
             i = listEnd;
             std::string from, fromAlias, where, rest;
@@ -114,8 +138,44 @@ std::string Translator::query(Nodes n)
                 conds = conjuncts(n.subspan(i + 1, e - i - 1));
                 i = e;
             }
-            if (!fromNodes.empty() || at(n, listEnd).tok.word("FROM"))
+            if (hierarchical) {
+                // [START WITH c] CONNECT BY [NOCYCLE] c, in either order.
+                Nodes start, connect;
+                bool nocycle = false;
+                for (int pass = 0; pass < 2; ++pass) {
+                    if (at(n, i).tok.word("START") && at(n, i + 1).tok.word("WITH")) {
+                        size_t e = nextClause(n, i + 2);
+                        if (e == i + 2) fail(936, "missing expression");
+                        start = n.subspan(i + 2, e - i - 2);
+                        i = e;
+                    } else if (at(n, i).tok.word("CONNECT") && at(n, i + 1).tok.word("BY")) {
+                        size_t b = i + 2;
+                        if (at(n, b).tok.word("NOCYCLE")) { nocycle = true; ++b; }
+                        size_t e = nextClause(n, b);
+                        if (e == b) fail(936, "missing expression");
+                        connect = n.subspan(b, e - b);
+                        i = e;
+                    }
+                }
+                if (connect.empty()) fail(900, "invalid SQL statement");
+                if (fromNodes.empty()) fail(923, "FROM keyword not found where expected");
+                std::vector<Nodes> siblings;
+                if (at(n, coreEnd).tok.word("ORDER") && at(n, coreEnd + 1).tok.word("SIBLINGS")) {
+                    if (!at(n, coreEnd + 2).tok.word("BY")) fail(924, "missing BY keyword");
+                    size_t e = nextClause(n, coreEnd + 3);
+                    for (Nodes k : splitCommas(n.subspan(coreEnd + 3, e - coreEnd - 3))) {
+                        if (!k.empty() && k.back().tok.word("ASC")) k = k.first(k.size() - 1);
+                        if (k.empty()) fail(936, "missing expression");
+                        if (k.back().tok.word("DESC") || k.back().tok.word("FIRST") || k.back().tok.word("LAST"))
+                            throw OraError::make(3001, "unimplemented feature: ORDER SIBLINGS BY ... DESC or NULLS");
+                        siblings.push_back(k);
+                    }
+                }
+                from = hierarchyFrom(fromNodes, start, connect, nocycle, siblings, fromAlias);
+                defaultOrder = " ORDER BY \"PATH$\"";
+            } else if (!fromNodes.empty() || at(n, listEnd).tok.word("FROM")) {
                 from = outerJoins(fromNodes, conds, fromAlias);
+            }
             std::string rowLimit;   // ROWNUM conditions of this core
             {
                 for (Nodes c : conds) {
@@ -140,7 +200,7 @@ std::string Translator::query(Nodes n)
                     where += (where.empty() ? "" : " AND ") + std::string("(") + expr(c) + ")";
                 }
             }
-            if (at(n, i).tok.word("CONNECT") || at(n, i).tok.word("START")) fail(900, "invalid SQL statement");
+            if (at(n, i).tok.word("CONNECT") || at(n, i).tok.word("START")) fail(933, "SQL command not properly ended");
             bool grouped = false;
             if (at(n, i).tok.word("GROUP")) {
                 if (!at(n, i + 1).tok.word("BY")) fail(924, "missing BY keyword");
@@ -157,6 +217,7 @@ std::string Translator::query(Nodes n)
                 grouped = true;
                 i = e;
             }
+            if (hierarchical && (grouped || distinct || hasAggregate(list))) defaultOrder.clear();
             const Node& next = at(n, i);
             bool inCompound = compound || next.tok.word("UNION") || next.tok.word("INTERSECT") ||
                               next.tok.word("MINUS") || next.tok.word("EXCEPT");
@@ -186,7 +247,13 @@ std::string Translator::query(Nodes n)
         }
         break;
     }
-    if (at(n, i).tok.word("ORDER")) {
+    if (at(n, i).tok.word("ORDER") && at(n, i + 1).tok.word("SIBLINGS")) {
+        if (defaultOrder.empty()) fail(30929, "ORDER SIBLINGS BY clause not allowed here");
+        out += defaultOrder;   // the sibling keys are part of the path
+        i = nextClause(n, i + 3);
+        defaultOrder.clear();
+    } else if (at(n, i).tok.word("ORDER")) {
+        defaultOrder.clear();
         if (!at(n, i + 1).tok.word("BY")) fail(924, "missing BY keyword");
         size_t e = nextClause(n, i + 2);
         auto items = splitCommas(n.subspan(i + 2, e - i - 2));
@@ -230,6 +297,7 @@ std::string Translator::query(Nodes n)
             i = e + 2;
         }
     }
+    if (!defaultOrder.empty() && !compound) out += defaultOrder;
     if (at(n, i).tok.word("FOR") && at(n, i + 1).tok.word("UPDATE")) {
         // Row locks: SQLite locks the whole database on write; nothing to add.
         i = n.size();
@@ -237,6 +305,7 @@ std::string Translator::query(Nodes n)
     if (i < n.size()) fail(933, "SQL command not properly ended");
     if (!limit.empty()) out += " LIMIT " + limit;
     if (!offset.empty()) out += (limit.empty() ? " LIMIT -1" : "") + std::string(" OFFSET ") + offset;
+    hier_ = std::move(enclosing);
     leave();
     return out;
 }

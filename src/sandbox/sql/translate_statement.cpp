@@ -53,6 +53,14 @@ void Translator::statement(Nodes n)
         out_.sql.push_back(query(n));
         return;
     }
+    if (first.tok.word("MERGE")) {
+        merge(n);
+        return;
+    }
+    if (first.tok.word("INSERT") && (at(n, 1).tok.word("ALL") || at(n, 1).tok.word("FIRST"))) {
+        insertMulti(n);
+        return;
+    }
     if (first.tok.word("INSERT")) {
         out_.kind = StatementKind::Insert;
         if (!at(n, 1).tok.word("INTO")) fail(925, "missing INTO keyword");
@@ -182,6 +190,17 @@ void Translator::statement(Nodes n)
         out_.sql.push_back("DELETE FROM " + t);
         return;
     }
+    if (first.tok.word("DROP") && (at(n, 1).tok.word("SYNONYM") ||
+                                   (at(n, 1).tok.word("PUBLIC") && at(n, 2).tok.word("SYNONYM")))) {
+        size_t i = at(n, 1).tok.word("PUBLIC") ? 3 : 2;
+        objectName(i);
+        if (at(n, 1).tok.word("PUBLIC")) out_.owner = "PUBLIC";
+        if (at(n, i).tok.word("FORCE")) ++i;
+        requireEnd(i);
+        out_.kind = StatementKind::DropSynonym;
+        out_.objectType = "SYNONYM";
+        return;
+    }
     if (first.tok.word("DROP")) {
         out_.kind = kindOfDrop(at(n, 1).tok.text);
         if (out_.kind == StatementKind::NoOp) fail(950, "invalid DROP option");
@@ -214,6 +233,25 @@ void Translator::statement(Nodes n)
         if (at(n, i).tok.word("GLOBAL") && at(n, i + 1).tok.word("TEMPORARY")) i += 2;
         const Node& what = at(n, i);
         if (what.tok.word("TABLE")) { ++i; createTable(n, i, objectName(i)); return; }
+        if (what.tok.word("PUBLIC") || what.tok.word("SYNONYM")) {
+            bool isPublic = what.tok.word("PUBLIC");
+            if (isPublic) ++i;
+            if (!at(n, i).tok.word("SYNONYM")) fail(901, "invalid CREATE command");
+            ++i;
+            objectName(i);
+            if (isPublic) out_.owner = "PUBLIC";
+            if (!at(n, i).tok.word("FOR")) fail(905, "missing keyword");
+            ++i;
+            std::vector<std::string> target = readPath(n, i);
+            if (target.empty() || target.size() > 2) fail(903, "invalid table name");
+            if (at(n, i).tok.op("@")) throw OraError::make(3001, "unimplemented feature: synonyms over database links");
+            requireEnd(i);
+            out_.kind = StatementKind::CreateSynonym;
+            out_.objectType = "SYNONYM";
+            out_.targetOwner = target.size() == 2 ? target[0] : opt_.schema;
+            out_.targetName = target.back();
+            return;
+        }
         if (what.tok.word("VIEW")) {
             ++i;
             std::string t = objectName(i);
@@ -436,18 +474,24 @@ std::string Translator::columnDef(Nodes d, std::string* typeOut)
     return out + constraints(d, i);
 }
 
+std::string Translator::defaultClause(Nodes d, size_t& i)
+{
+    size_t e = findWord(d, i + 1, {"NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "CONSTRAINT"});
+    if (e == i + 1) fail(936, "missing expression");
+    inDefault_ = true;
+    std::string out = " DEFAULT (" + expr(d.subspan(i + 1, e - i - 1)) + ")";
+    inDefault_ = false;
+    i = e;
+    return out;
+}
+
 std::string Translator::constraints(Nodes d, size_t i)
 {
     std::string out;
     while (i < d.size()) {
         const Node& x = d[i];
         if (x.tok.word("DEFAULT")) {
-            size_t e = findWord(d, i + 1, {"NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "CONSTRAINT"});
-            if (e == i + 1) fail(936, "missing expression");
-            inDefault_ = true;
-            out += " DEFAULT (" + expr(d.subspan(i + 1, e - i - 1)) + ")";
-            inDefault_ = false;
-            i = e;
+            out += defaultClause(d, i);
         } else if (x.tok.word("CHECK") && at(d, i + 1).group()) {
             out += " CHECK (" + expr(Nodes(d[i + 1].kids)) + ")";
             i += 2;

@@ -155,12 +155,7 @@ std::string Translator::tableColumn(Nodes d, std::vector<ConstraintDef>& defs, s
     while (i < d.size()) {
         const Node& x = d[i];
         if (x.tok.word("DEFAULT")) {
-            size_t e = findWord(d, i + 1, {"NOT", "NULL", "PRIMARY", "UNIQUE", "CHECK", "REFERENCES", "CONSTRAINT"});
-            if (e == i + 1) fail(936, "missing expression");
-            inDefault_ = true;
-            out += " DEFAULT (" + expr(d.subspan(i + 1, e - i - 1)) + ")";
-            inDefault_ = false;
-            i = e;
+            out += defaultClause(d, i);
         } else if (x.tok.word("CONSTRAINT")) {
             if (!isIdent(at(d, i + 1)) || isKeyword(d[i + 1])) fail(904, "invalid identifier");
             name = d[i + 1].tok.text;

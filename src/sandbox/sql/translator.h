@@ -19,6 +19,8 @@ namespace sandbox::sql {
 
 enum class StatementKind {
     Query, Insert, Update, Delete,
+    Merge,        // MERGE; like INSERT ALL, `sql` holds several statements run as one
+    CreateSynonym, DropSynonym,   // owner PUBLIC for a public synonym; target in targetOwner/targetName
     CreateTable, CreateView, CreateIndex, CreateSequence, CreateUser,
     DropTable, DropView, DropIndex, DropSequence, DropUser,
     AlterTable, Truncate,
@@ -63,12 +65,16 @@ struct Translation {
     // What a DDL statement creates, drops or changes.
     std::string owner, name, objectType;   // objectType as ALL_OBJECTS.OBJECT_TYPE
     std::string newName;                    // ALTER TABLE ... RENAME TO
+    std::string targetOwner, targetName;    // CREATE SYNONYM ... FOR
     bool asQuery = false;                   // CREATE TABLE ... AS: sql[0] is the query
     bool orReplace = false;
     bool cascade = false;
     std::string password;                  // CREATE USER
     SequenceOptions sequence;               // CREATE SEQUENCE
     std::vector<ConstraintDef> constraints; // CREATE TABLE
+    // Statements of `sql` whose changed rows SQL%ROWCOUNT does not count
+    // (MERGE's DELETE WHERE removes rows it has already counted as updated).
+    std::vector<size_t> uncounted;
     std::string savepoint;                  // SAVEPOINT / ROLLBACK TO
 };
 
@@ -77,6 +83,8 @@ struct TranslateOptions {
     // Identifiers (upper case, dotted as written: "V_NAME", "REC.FIELD") to
     // bind as parameters instead of resolving them as columns.
     std::vector<std::string> resolvedIds;
+    // Synonyms met so far, as storage names: "DEMO.E" -> "DEMO.EMP".
+    std::vector<std::pair<std::string, std::string>> synonyms;
 };
 
 // Throws OraError for text that is no statement the sandbox understands

@@ -5,6 +5,7 @@
 #include "sandbox/sql/lexer.h"
 #include "sandbox/sql/translator.h"
 
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -42,6 +43,10 @@ public:
     void statement(Nodes n);
     size_t returning(Nodes n, size_t i, std::string& sql);
     void finishDml(Nodes n, size_t i, std::string sql);
+    // MERGE and INSERT ALL / FIRST (translate_merge.cpp).
+    void merge(Nodes n);
+    void insertMulti(Nodes n);
+    std::string columnList(const Node& group);
     void createTable(Nodes n, size_t i, const std::string& table);
     // One column of CREATE TABLE with its inline constraints (added to `defs`).
     std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
@@ -57,6 +62,8 @@ public:
     void columnTriggers(const std::string& table, const std::vector<ColumnRule>& rules);
     std::string columnType(Nodes d, size_t& i);
     std::string constraints(Nodes d, size_t i);
+    // DEFAULT expr at d[i], up to the next constraint; advances i.
+    std::string defaultClause(Nodes d, size_t& i);
 
     // Queries (translate_query.cpp)
     std::string query(Nodes n);
@@ -91,6 +98,23 @@ public:
     std::vector<std::string> readPath(Nodes n, size_t& i) const;
     // The source text of nodes, as Oracle names an unaliased select item.
     std::string columnNameOf(Nodes n) const;
+
+    // Hierarchical queries (translate_hierarchy.cpp). While a CONNECT BY
+    // query is translated, `hier_` collects what its select list asks of the
+    // hierarchy and says what LEVEL stands for.
+    struct Hierarchy {
+        std::vector<std::pair<Nodes, Nodes>> paths;   // SYS_CONNECT_BY_PATH(expr, separator)
+        std::vector<Nodes> roots;                     // CONNECT_BY_ROOT expr
+        bool leaf = false;                            // CONNECT_BY_ISLEAF
+        std::string level = "\"LEVEL$\"";
+    };
+    std::unique_ptr<Hierarchy> hier_;
+    // The FROM of a hierarchical query: its one table, connected.
+    std::string hierarchyFrom(Nodes fromNodes, Nodes start, Nodes connect, bool nocycle,
+                              const std::vector<Nodes>& siblings, std::string& alias);
+    // A CONNECT BY condition with PRIOR x as the parent row's "P$".x and the
+    // other plain columns qualified by the child's alias.
+    std::vector<Node> priorRewrite(Nodes c, const std::string& alias, bool& usesPrior) const;
 
     void enter();
     void leave() { --depth_; }
