@@ -179,9 +179,12 @@ void TTarnelMainForm::createMenus()
     connect(Disconect1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::Disconect1Click); });
     File1->addSeparator()->setObjectName("N2");
     SavePLSQLAs1 = entry(File1, "SavePLSQLAs1", "Save PL/SQL As...", QKeySequence("Ctrl+S"));
+    connect(SavePLSQLAs1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::SavePLSQLAs1Click); });
     LoadPLSQL1 = entry(File1, "LoadPLSQL1", "Load PL/SQL...");
+    connect(LoadPLSQL1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::LoadPLSQL1Click); });
     File1->addSeparator()->setObjectName("N3");
     Exit1 = entry(File1, "Exit1", "E&xit");
+    connect(Exit1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::Exit1Click); });
 
     mDebug = bar->addMenu("&Debug");
     mDebug->setObjectName("mDebug");

@@ -74,6 +74,9 @@ public:
     // Command handlers.
     void Connect1Click();
     void Disconect1Click();
+    void SavePLSQLAs1Click();
+    void LoadPLSQL1Click();
+    void Exit1Click();
     void ListBox1DblClick(TEntryListBox* sender);
     void actCompileExecute();
     void actSetParametersExecute();

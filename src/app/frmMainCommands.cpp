@@ -7,7 +7,9 @@
 #include "debugger/DebugModule.h"
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
+#include "debugger/SPExecuteThread.h"
 #include "editor/frmSetParameters.h"
+#include "editor/SourceFiles.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/BusyWait.h"
 #include "views/EntryListModel.h"
@@ -91,6 +93,34 @@ void TTarnelMainForm::Connect1Click()
 void TTarnelMainForm::Disconect1Click()
 {
     DataModule1->OraSession.Disconnect();
+}
+
+void TTarnelMainForm::SavePLSQLAs1Click()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    IModalUi* ui = ModalUi();
+    if (tab && ui)
+        SaveTabAs(*tab, *ui);
+}
+
+void TTarnelMainForm::LoadPLSQL1Click()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    IModalUi* ui = ModalUi();
+    if (!tab || !ui)
+        return;
+    // The debug run's marks and breakpoints stand on the lines of the text shown.
+    if (ExecuteThread() && ExecuteThread()->ProcedureItem == tab->ProcedureItem) {
+        ui->ShowMessage(QStringLiteral("%1 is being debugged; end the run before loading a file.")
+                            .arg(QString::fromStdString(tab->ProcedureItem->ProcedureFullName())));
+        return;
+    }
+    LoadIntoTab(*tab, *ui);
+}
+
+void TTarnelMainForm::Exit1Click()
+{
+    close();
 }
 
 void TTarnelMainForm::ListBox1DblClick(TEntryListBox* sender)
