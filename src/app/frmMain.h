@@ -92,7 +92,7 @@ public:
     // The seven step commands go through here (a TDebugCommand code).
     void RunDebugCommand(int command);
     void actToggleBreakpointExecute();
-    void actClearAllBreakpointsExecute() {}
+    void actClearAllBreakpointsExecute();
     void actDebugPauseExecute() {}
 
     // The Set Parameters dialog for a program: 1 (Ok) or 2 (Cancel).

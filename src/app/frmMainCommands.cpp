@@ -148,6 +148,16 @@ void TTarnelMainForm::actToggleBreakpointExecute()
         tab->Debugger->ToggleBreakpoint(tab->CaretLine());
 }
 
+void TTarnelMainForm::actClearAllBreakpointsExecute()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    if (!tab)
+        return;
+    tab->Debugger->ClearBreakpoints();
+    if (ExecuteThread() && ExecuteThread()->ProcedureItem == tab->ProcedureItem)
+        debugRun_->DeleteInstalledBreakpoints();
+}
+
 TDebugRun& TTarnelMainForm::debugRun()
 {
     // The data module comes after the window, so the run is made on first use.

@@ -225,6 +225,8 @@ void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem
         return;
     }
     const auto& list = debugger->Breakpoints().Items();
+    if (!remove)
+        Installed_.clear();
     int k = 0;
     if (list.empty())
         transient(0);
@@ -235,6 +237,23 @@ void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem
             ++k;
         }
         ApplyBreakpoint(static_cast<int>(i) + k, breakpoint, remove, program);
+        // The server numbers the breakpoints itself (the number is an out bind).
+        TOraSQL& set = DataModule_.sqSetBreakpoint;
+        if (!remove && set.ParamByName("Status").AsInteger() == 0)
+            Installed_.push_back(set.ParamByName("BreakpointNo").AsInteger());
+    }
+}
+
+void TDebugRun::DeleteInstalledBreakpoints()
+{
+    if (State_ != TRunState::Stopped || !ExecuteThread_)
+        return;
+    TOraSQL& statement = DataModule_.sqDeleteBreakpoint;
+    const std::vector<int> numbers = std::move(Installed_);
+    Installed_.clear();
+    for (int number : numbers) {
+        statement.ParamByName("BreakpointNo").SetAsInteger(number);
+        statement.Execute();
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IDebugRunHost;
 class TDataModule1;
@@ -90,6 +91,10 @@ public:
     void ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem& program, bool remove);
     // One request; a status of 0 marks the breakpoint accepted.
     void ApplyBreakpoint(int number, TBreakPointObject& breakpoint, bool remove, const TProcedureItem& program);
+    // While the run is stopped: deletes on the server the breakpoints of the
+    // tab's list that this run installed, so that the program no longer stops
+    // there (the tab's list was cleared). Nothing otherwise.
+    void DeleteInstalledBreakpoints();
 
     // Ends an active run for good (the window is closing): the worker shows
     // nothing more, the target is aborted, and the worker is joined; a worker
@@ -112,4 +117,6 @@ private:
     IDebugRunHost& Host_;
     TRunState State_ = TRunState::Idle;
     std::unique_ptr<TSPExecuteThread> ExecuteThread_;
+    // Server numbers of the list's breakpoints installed by this run.
+    std::vector<int> Installed_;
 };
