@@ -135,6 +135,13 @@ void TTarnelMainForm::ListBox1DblClick(TEntryListBox* sender)
         return;
     Editor->OpenProcedure(entry);
     UpdateCommandState();
+    // The target session is made ready now, while nothing waits for it, so a
+    // debug start sends only its own statements. A failure here is reported
+    // by the start, which tries again.
+    try {
+        debugRun().PrepareTarget();
+    } catch (const std::exception&) {
+    }
 }
 
 void TTarnelMainForm::actCompileExecute()
@@ -161,8 +168,10 @@ void TTarnelMainForm::actClearAllBreakpointsExecute()
 TDebugRun& TTarnelMainForm::debugRun()
 {
     // The data module comes after the window, so the run is made on first use.
-    if (!debugRun_)
+    if (!debugRun_) {
         debugRun_ = std::make_unique<TDebugRun>(*DataModule1, *host_);
+        debugRun_->OnOutput = [this](const std::vector<std::string>& lines) { Editor->ShowOutput(lines); };
+    }
     debugRun_->DebugTimeout = DebugTimeout;
     return *debugRun_;
 }
@@ -193,8 +202,12 @@ int TTarnelMainForm::ShowSetParameters(const std::shared_ptr<TProcedureItem>& it
 
 void TTarnelMainForm::actRunExecute()
 {
-    if (TPLSQLTabSheet* tab = Editor->GetActiveTab())
-        RunProgram(*DataModule1, *host_, tab->ProcedureItem);
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    if (!tab)
+        return;
+    Editor->ClearOutput();
+    RunProgram(*DataModule1, *host_, tab->ProcedureItem,
+               [this](const std::vector<std::string>& lines) { Editor->ShowOutput(lines); });
 }
 
 void TTarnelMainForm::actRunToCursorExecute()
@@ -206,6 +219,8 @@ void TTarnelMainForm::actRunToCursorExecute()
         TTarnelMainForm* window;
         ~CopyRunInfo() { window->syncRunInfo(); }
     } copy{this};
+    if (!ExecuteThread())
+        Editor->ClearOutput();
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
 }
 

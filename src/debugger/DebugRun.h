@@ -61,6 +61,17 @@ public:
     std::string DebugSessionId;
     // Where the server last stopped.
     TPLSQLRunInfo RunInfo;
+    // When set, runs collect what the program printed: the target session's
+    // DBMS_OUTPUT is switched on when the session is connected (PrepareTarget)
+    // and the worker reads it once debugging has ended; this gets the lines
+    // on the UI thread before the outcome is shown.
+    TOutputHandler OnOutput;
+
+    // Connects the target session as the debugger session's user when it is
+    // not connected (switching its output on, see OnOutput). A run does this
+    // itself; the window may do it earlier so that nothing extra is sent
+    // while a run starts. Throws EOraError.
+    void PrepareTarget();
 
     TRunState State() const { return State_; }
     // The worker of the active run; null when there is no run.

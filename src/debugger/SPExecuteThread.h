@@ -9,6 +9,7 @@
 #pragma once
 
 #include "db/OraSQL.h"
+#include "debugger/OutputReader.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,10 @@ public:
 
     // The program to run; set by the creator before Start.
     std::shared_ptr<TProcedureItem> ProcedureItem;
+    // When set (before Start), what the program printed is read on the
+    // target session once debugging has ended, and handed over on the UI
+    // thread before the outcome is shown. Not when quiet.
+    TOutputHandler OnOutput;
 
     void Start();
     // Asks the worker to stop. The body never looks: it ends when the call
@@ -62,7 +67,7 @@ public:
 private:
     void Execute();
     void EndDebugging();
-    void Report();
+    void Report(const std::vector<std::string>& output, const std::string& outputError);
     void AddError(const std::string& message);
 
     TDataModule1& DataModule_;

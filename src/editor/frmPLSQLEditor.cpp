@@ -145,6 +145,17 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     logLayout->setContentsMargins(0, 0, 0, 0);
     logLayout->addWidget(Memo1);
 
+    QWidget* outputPage = AddPage(PageControl2, "TabSheet8", "Output");
+    Memo2 = new QPlainTextEdit(outputPage);
+    Memo2->setObjectName("Memo2");
+    Memo2->setReadOnly(true);
+    Memo2->setAccessibleName("Output");
+    Memo2->setFont(EditorFont());
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* outputLayout = new QVBoxLayout(outputPage);
+    outputLayout->setContentsMargins(0, 0, 0, 0);
+    outputLayout->addWidget(Memo2);
+
     PageControl2->setCurrentIndex(0);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
         // A grid on a hidden page repaints when its page is shown.
@@ -328,6 +339,23 @@ void TPLSQLEditor::applyHighlighter(QsciScintilla* editor)
 void TPLSQLEditor::AppendLog(const QString& line)
 {
     Memo1->appendPlainText(line);
+}
+
+void TPLSQLEditor::ClearOutput()
+{
+    Memo2->clear();
+}
+
+void TPLSQLEditor::ShowOutput(const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    QStringList text;
+    text.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        text << QString::fromStdString(line);
+    Memo2->appendPlainText(text.join('\n'));
+    PageControl2->setCurrentWidget(Memo2->parentWidget());
 }
 
 void TPLSQLEditor::GotoError(int row)

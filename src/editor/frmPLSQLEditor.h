@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QPlainTextEdit;
 class QSplitter;
@@ -88,6 +90,7 @@ public:
     TRkGridView* RkGridView2 = nullptr;   // arguments
     TRkGridView* RkGridView3 = nullptr;   // breakpoints
     QPlainTextEdit* Memo1 = nullptr;      // the log
+    QPlainTextEdit* Memo2 = nullptr;      // what the last run printed
     TSynSQLSyn* SynSQLSyn1 = nullptr;
 
     TPLSQLTabSheet* OpenProcedure(const std::shared_ptr<TProcedureItem>& entry);
@@ -106,6 +109,10 @@ public:
     void SetTableNames(const QStringList& names);
     // Appends a line to the log and scrolls to it.
     void AppendLog(const QString& line);
+    // The Output page: emptied when a run starts; the lines a run printed
+    // are added when it ends, and the page comes to the front if there are any.
+    void ClearOutput();
+    void ShowOutput(const std::vector<std::string>& lines);
 
     // Stores the active tab's text on the server and lists its errors.
     void Compile(TPLSQLTabSheet* tab);
