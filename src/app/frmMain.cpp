@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/MainRunHost.h"
+#include "app/Transactions.h"
 #include "debugger/DebugRun.h"
 #include "db/OraError.h"
 #include "editor/frmPLSQLEditor.h"
@@ -92,6 +93,9 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
     StatusText = new QLabel(QStringLiteral(" Ready"), status);
     StatusText->setObjectName("StatusText");
     status->addWidget(StatusText, 1);
+    TransactionText = new QLabel(status);
+    TransactionText->setObjectName("TransactionText");
+    status->addPermanentWidget(TransactionText);
     setStatusBar(status);
     wait_->OnStatus = [this](const QString& text) {
         StatusText->setText(text.isEmpty() ? QStringLiteral(" Ready") : QStringLiteral(" ") + text);
@@ -106,6 +110,7 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
 TTarnelMainForm::~TTarnelMainForm()
 {
     FormDestroy();
+    transactions_.reset();
     if (TarnelMainForm == this)
         TarnelMainForm = nullptr;
 }
@@ -205,6 +210,32 @@ void TTarnelMainForm::createMenus()
     miClearBreakpoints = MenuEntry(mDebug, "miClearBreakpoints", actClearAllBreakpoints);
     for (QAction* own : {miDebugStepInto, mDebugStepOver, mRunToExcepton, mRunToHandler, mRunToReturn})
         own->setProperty("ownEnabling", true);
+    createTransactionMenu();
+}
+
+void TTarnelMainForm::createTransactionMenu()
+{
+    mTransaction = menuBar()->addMenu("&Transaction");
+    mTransaction->setObjectName("mTransaction");
+    const struct {
+        const char* name;
+        const char* caption;
+        QAction** field;
+        void (TTarnelMainForm::*handler)();
+    } entries[] = {
+        {"mCommitDebugger", "Commit Debugger Session", &mCommitDebugger, &TTarnelMainForm::mCommitDebuggerClick},
+        {"mRollbackDebugger", "Rollback Debugger Session", &mRollbackDebugger,
+         &TTarnelMainForm::mRollbackDebuggerClick},
+        {"mCommitTarget", "Commit Target Session", &mCommitTarget, &TTarnelMainForm::mCommitTargetClick},
+        {"mRollbackTarget", "Rollback Target Session", &mRollbackTarget, &TTarnelMainForm::mRollbackTargetClick},
+    };
+    for (const auto& e : entries) {
+        QAction* a = mTransaction->addAction(e.caption);
+        a->setObjectName(e.name);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, handler = e.handler] { guarded(handler); });
+        *e.field = a;
+    }
 }
 
 void TTarnelMainForm::createToolBar()
@@ -293,10 +324,15 @@ void TTarnelMainForm::UpdateCommandState()
         a->setEnabled(tabOpen && running);
     for (QAction* a : {actToggleBreakpoint, actClearAllBreakpoints})
         a->setEnabled(tabOpen);
+    showTransactions();
 }
 
 void TTarnelMainForm::closeEvent(QCloseEvent* event)
 {
+    if (!wait_->Busy() && !settleBeforeClosing()) {
+        event->ignore();
+        return;
+    }
     if (wait_->Busy() || !Shutdown()) {
         // A command is waiting on the server: its statement is cancelled,
         // and the window closes as soon as the command has returned.

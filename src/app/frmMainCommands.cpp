@@ -3,6 +3,7 @@
 #include "app/frmMain.h"
 
 #include "app/MainRunHost.h"
+#include "app/Transactions.h"
 
 #include "debugger/DebugModule.h"
 #include "debugger/DebugRun.h"
@@ -64,6 +65,10 @@ void TTarnelMainForm::cancelWaits()
 void TTarnelMainForm::Connect1Click()
 {
     TDataModule1& data = *DataModule1;
+    // Logging off commits: uncommitted changes are settled first.
+    if (data.OraSession.Connected() &&
+        !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Connecting again")))
+        return;
     if (data.OraSession.Connected())
         data.OraSession.Disconnect();
     data.OwnerList->Clear();
@@ -92,6 +97,9 @@ void TTarnelMainForm::Connect1Click()
 
 void TTarnelMainForm::Disconect1Click()
 {
+    if (DataModule1->OraSession.Connected() &&
+        !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Disconnecting")))
+        return;
     DataModule1->OraSession.Disconnect();
 }
 
@@ -146,6 +154,10 @@ void TTarnelMainForm::ListBox1DblClick(TEntryListBox* sender)
 
 void TTarnelMainForm::actCompileExecute()
 {
+    // The compile is DDL, which commits the session's transaction first.
+    if (!Editor->GetActiveTab() ||
+        !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Compiling (DDL commits first)")))
+        return;
     Editor->Compile(Editor->GetActiveTab());
 }
 
@@ -171,6 +183,7 @@ TDebugRun& TTarnelMainForm::debugRun()
     if (!debugRun_) {
         debugRun_ = std::make_unique<TDebugRun>(*DataModule1, *host_);
         debugRun_->OnOutput = [this](const std::vector<std::string>& lines) { Editor->ShowOutput(lines); };
+        debugRun_->OnCallCompleted = [this] { Transactions().MarkChanged(TTxSession::Target); };
     }
     debugRun_->DebugTimeout = DebugTimeout;
     return *debugRun_;
@@ -206,8 +219,14 @@ void TTarnelMainForm::actRunExecute()
     if (!tab)
         return;
     Editor->ClearOutput();
-    RunProgram(*DataModule1, *host_, tab->ProcedureItem,
-               [this](const std::vector<std::string>& lines) { Editor->ShowOutput(lines); });
+    bool called = false;
+    RunProgram(*DataModule1, *host_, tab->ProcedureItem, [this, &called](const std::vector<std::string>& lines) {
+        called = true;
+        Editor->ShowOutput(lines);
+    });
+    // Only a call that completed leaves changes: a failed one is undone whole.
+    if (called)
+        Transactions().MarkChanged(TTxSession::Debugger);
 }
 
 void TTarnelMainForm::actRunToCursorExecute()
@@ -219,8 +238,12 @@ void TTarnelMainForm::actRunToCursorExecute()
         TTarnelMainForm* window;
         ~CopyRunInfo() { window->syncRunInfo(); }
     } copy{this};
-    if (!ExecuteThread())
+    if (!ExecuteThread()) {
+        // The start compiles for debugging on the target session: DDL commits.
+        if (!Transactions().Settle({TTxSession::Target}, QStringLiteral("Starting a debug run (its compile)")))
+            return;
         Editor->ClearOutput();
+    }
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
 }
 

@@ -301,7 +301,10 @@ void TDebugRun::EndWorker()
         }
         worker.WaitFor();
     });
+    const bool completed = worker.CallSucceeded();
     ExecuteThread_.reset();
+    if (completed && OnCallCompleted)
+        OnCallCompleted();
 }
 
 bool TDebugRun::Shutdown()

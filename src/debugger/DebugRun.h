@@ -10,6 +10,7 @@
 #include "debugger/SPExecuteThread.h"
 #include "debugger/uTarnelDebugger.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ public:
     // and the worker reads it once debugging has ended; this gets the lines
     // on the UI thread before the outcome is shown.
     TOutputHandler OnOutput;
+    // Called when a run's worker has ended after its call completed without
+    // an error (the target session may now hold the program's changes).
+    std::function<void()> OnCallCompleted;
 
     // Connects the target session as the debugger session's user when it is
     // not connected (switching its output on, see OnOutput). A run does this

@@ -100,6 +100,7 @@ void TSPExecuteThread::Execute()
             result = ReadBackCall(Statement_, *ProcedureItem);
         },
         message);
+    callSucceeded_ = ran;
     callReturned_ = true;
     if (ran) {
         std::lock_guard lock(Mutex_);

@@ -51,6 +51,9 @@ public:
     // The program's call has returned (or failed); the worker then ends
     // debugging, whose own call the server holds until the debugger lets it go.
     bool CallReturned() const { return callReturned_; }
+    // The call returned without an error: what it changed stays in the
+    // target session's transaction.
+    bool CallSucceeded() const { return callSucceeded_; }
     // The body has returned.
     bool Finished() const;
     // Waits at most `timeout` for the body; true when it has returned.
@@ -77,6 +80,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> quiet_{false};
     std::atomic<bool> callReturned_{false};
+    std::atomic<bool> callSucceeded_{false};
 
     mutable std::mutex Mutex_;
     mutable std::condition_variable Done_;

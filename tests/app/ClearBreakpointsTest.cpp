@@ -48,6 +48,7 @@ TEST_F(ClearBreakpointsTest, DuringARunTheProgramNoLongerStopsAtTheClearedBreakp
     // Run To Exception goes on until a breakpoint or an exception: with the
     // breakpoint on line 8 it stops there; cleared, the program runs to its end.
     for (bool clear : {false, true}) {
+        ui.Choices.clear();
         SCOPED_TRACE(clear ? "cleared" : "kept");
         testrun::Watchdog watchdog;
         if (!data->OraSession.Connected())
@@ -60,6 +61,7 @@ TEST_F(ClearBreakpointsTest, DuringARunTheProgramNoLongerStopsAtTheClearedBreakp
             dialog.findChild<QPushButton*>("Button1")->click();
             return dialog.result();
         };
+        ui.Choices.push_back(1);   // the first run's call completed: roll it back before the next
         window->actRunToCursor->trigger();
         ASSERT_NE(window->ExecuteThread(), nullptr);
         EXPECT_EQ(tab->Debugger->CurrentLine, 4);
