@@ -5,6 +5,7 @@
 #include "app/Transactions.h"
 #include "debugger/DebugRun.h"
 #include "db/OraError.h"
+#include "editor/CallStackView.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/AppImages.h"
 #include "views/BusyWait.h"
@@ -102,6 +103,15 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
     };
 
     FormCreate();
+    Editor->CallStack->OnOpenFrame = [this](const TStackFrame& frame) {
+        if (wait_->Busy())
+            return;
+        try {
+            OpenStackFrame(frame.Owner, frame.Name, frame.Line);
+        } catch (const std::exception& e) {
+            db::ShowError(e);
+        }
+    };
     Splitter1->addWidget(Editor);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({240, 560});

@@ -108,6 +108,10 @@ public:
     void mCommitTargetClick();
     void mRollbackTargetClick();
 
+    // Opens the tab of a call stack frame's unit (a function or procedure of
+    // the catalogue) with the caret on the frame's line.
+    void OpenStackFrame(const std::string& owner, const std::string& name, int line);
+
     // The Set Parameters dialog for a program: 1 (Ok) or 2 (Cancel).
     int ShowSetParameters(const std::shared_ptr<TProcedureItem>& item);
 
@@ -129,6 +133,8 @@ private:
     // The global RunInfo follows the run's record after each command.
     void syncRunInfo();
     void createTransactionMenu();
+    // The Call Stack page follows the run: the frames at a stop, else none.
+    void showCallStack();
     // The marks shown in the status bar and the menu.
     void showTransactions();
     // Asks about uncommitted changes before closing, ends a run, then does

@@ -6,10 +6,12 @@
 #include "app/Transactions.h"
 
 #include "debugger/DebugModule.h"
+#include "debugger/CallStack.h"
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
 #include "debugger/SPExecuteThread.h"
 #include "editor/frmSetParameters.h"
+#include "editor/CallStackView.h"
 #include "editor/SourceFiles.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/BusyWait.h"
@@ -245,6 +247,7 @@ void TTarnelMainForm::actRunToCursorExecute()
         Editor->ClearOutput();
     }
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
+    showCallStack();
 }
 
 void TTarnelMainForm::RunDebugCommand(int command)
@@ -256,6 +259,39 @@ void TTarnelMainForm::RunDebugCommand(int command)
         ~CopyRunInfo() { window->syncRunInfo(); }
     } copy{this};
     debugRun().RunDebugCommand(static_cast<TDebugCommand>(command));
+    showCallStack();
+}
+
+void TTarnelMainForm::showCallStack()
+{
+    std::vector<TStackFrame> frames;
+    if (ExecuteThread() && debugRun_->State() == TRunState::Stopped) {
+        try {
+            host_->Wait("Reading the call stack...", [&] { frames = ReadBacktrace(DataModule1->OraSession); });
+        } catch (const std::exception& e) {
+            // The run goes on without its call stack.
+            Editor->AppendLog(QString::fromUtf8(e.what()));
+        }
+    }
+    Editor->CallStack->SetFrames(std::move(frames));
+}
+
+void TTarnelMainForm::OpenStackFrame(const std::string& owner, const std::string& name, int line)
+{
+    if (name.empty() || !DataModule1)
+        return;
+    TOwnerItem& item = DataModule1->OwnerList->GetOwnerItem(owner);
+    for (TProcedureList* list : {&item.Functions, &item.Procedures})
+        for (int i = 0; i < list->Count(); ++i) {
+            auto entry = std::dynamic_pointer_cast<TProcedureItem>(list->GetObject(i));
+            if (!entry || entry->ProcedureName != name)
+                continue;
+            TPLSQLTabSheet* tab = Editor->OpenProcedure(entry);
+            UpdateCommandState();
+            if (tab && line > 0)
+                tab->GotoLine(std::min(line, tab->LineCount()));
+            return;
+        }
 }
 
 void TTarnelMainForm::syncRunInfo()

@@ -5,6 +5,7 @@
 #include "catalog/SmartQueryReader.h"
 #include "debugger/DebugModule.h"
 #include "debugger/LineMap.h"
+#include "editor/CallStackView.h"
 #include "editor/SqlHighlighter.h"
 #include "views/BusyWait.h"
 #include "views/ImageList.h"
@@ -155,6 +156,12 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     auto* outputLayout = new QVBoxLayout(outputPage);
     outputLayout->setContentsMargins(0, 0, 0, 0);
     outputLayout->addWidget(Memo2);
+
+    QWidget* stackPage = AddPage(PageControl2, "TabSheet9", "Call Stack");
+    CallStack = new TCallStackView(stackPage);
+    auto* stackLayout = new QVBoxLayout(stackPage);
+    stackLayout->setContentsMargins(0, 0, 0, 0);
+    stackLayout->addWidget(CallStack);
 
     PageControl2->setCurrentIndex(0);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {

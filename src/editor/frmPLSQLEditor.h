@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QsciScintilla;
 class TBusyWait;
+class TCallStackView;
 class TDebugSupportPlugin;
 class TImageList;
 class TPLSQLEditor;
@@ -91,6 +92,7 @@ public:
     TRkGridView* RkGridView3 = nullptr;   // breakpoints
     QPlainTextEdit* Memo1 = nullptr;      // the log
     QPlainTextEdit* Memo2 = nullptr;      // what the last run printed
+    TCallStackView* CallStack = nullptr;  // the frames at the current stop
     TSynSQLSyn* SynSQLSyn1 = nullptr;
 
     TPLSQLTabSheet* OpenProcedure(const std::shared_ptr<TProcedureItem>& entry);

@@ -1,0 +1,79 @@
+// The Call Stack page through the real window: the frames at every stop of a
+// debug run, newest first, and a double-click opening the frame's unit.
+#include "app/MainWindowFixture.h"
+
+#include "debugger/SandboxProgram.h"
+#include "editor/CallStackView.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using CallStackPageTest = MainWindowFixture;
+
+std::vector<std::string> Rows(TCallStackView* view)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        rows.push_back(view->topLevelItem(i)->text(0).toStdString() + " " +
+                       view->topLevelItem(i)->text(1).toStdString());
+    return rows;
+}
+
+TEST_F(CallStackPageTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
+{
+    testrun::Watchdog watchdog;
+    Connect();
+    TPLSQLTabSheet* tab = Open("ANNUAL_PAY");
+    TCallStackView* view = window->Editor->CallStack;
+    EXPECT_EQ(window->Editor->PageControl2->tabText(5), "Call Stack");
+    tab->ParamModel->GetItem(1)->SetValue("7499");
+    ui.OnDialog = [](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("Button1")->click();
+        return dialog.result();
+    };
+    tab->Debugger->ToggleBreakpoint(12);   // v_total := v_total + v_total * bonus_rate;
+
+    window->actRunToCursor->trigger();
+    ASSERT_NE(window->ExecuteThread(), nullptr);
+    ASSERT_EQ(view->topLevelItemCount(), 2);
+    EXPECT_EQ(Rows(view)[0], "DEMO.ANNUAL_PAY 6");
+
+    window->actRunToException->trigger();   // to the breakpoint
+    ASSERT_EQ(tab->Debugger->CurrentLine, 12);
+    EXPECT_EQ(Rows(view)[0], "DEMO.ANNUAL_PAY 12");
+
+    window->miDebugStepInto->trigger();   // into BONUS_RATE
+    const auto rows = Rows(view);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], "DEMO.BONUS_RATE 3");
+    EXPECT_EQ(rows[1], "DEMO.ANNUAL_PAY 12");
+
+    // The newest frame's unit has no tab yet: a double-click opens one at
+    // the frame's line; the oldest (the call block) opens nothing.
+    const int tabs = window->Editor->TabCount();
+    view->OpenFrame(2);
+    EXPECT_EQ(window->Editor->TabCount(), tabs);
+    window->Editor->PageControl2->setCurrentIndex(5);
+    QTreeWidgetItem* newest = view->topLevelItem(0);
+    const QRect rect = view->visualItemRect(newest);
+    ASSERT_FALSE(rect.isEmpty());
+    // A view takes a double-click only on the item pressed first.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(window->Editor->TabCount(), tabs + 1);
+    TPLSQLTabSheet* opened = window->Editor->GetActiveTab();
+    EXPECT_EQ(opened->ProcedureItem->ProcedureName, "BONUS_RATE");
+    EXPECT_EQ(opened->CaretLine(), 3);
+    view->OpenFrame(1);
+    EXPECT_EQ(window->Editor->GetActiveTab(), tab);
+    EXPECT_EQ(tab->CaretLine(), 12);
+
+    // Steps go on in the debugged program's tab; at the end the page is empty.
+    while (window->ExecuteThread())
+        window->actDebugStep->trigger();
+    EXPECT_EQ(view->topLevelItemCount(), 0);
+}
+
+} // namespace
