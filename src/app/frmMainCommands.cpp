@@ -10,6 +10,7 @@
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
 #include "debugger/SPExecuteThread.h"
+#include "debugger/Variables.h"
 #include "editor/frmSetParameters.h"
 #include "editor/CallStackView.h"
 #include "editor/SourceFiles.h"
@@ -265,15 +266,23 @@ void TTarnelMainForm::RunDebugCommand(int command)
 void TTarnelMainForm::showCallStack()
 {
     std::vector<TStackFrame> frames;
+    std::vector<TVariable> variables;
     if (ExecuteThread() && debugRun_->State() == TRunState::Stopped) {
+        const TPLSQLRunInfo stop = debugRun_->RunInfo;
+        TOraSession& session = DataModule1->OraSession;
         try {
-            host_->Wait("Reading the call stack...", [&] { frames = ReadBacktrace(DataModule1->OraSession); });
+            host_->Wait("Reading the call stack and the variables...", [&] {
+                frames = ReadBacktrace(session);
+                const std::string source = ReadUnitSource(session, stop.Owner, stop.Name);
+                variables = ReadVariables(session, NamesInScope(source, stop.Line));
+            });
         } catch (const std::exception& e) {
-            // The run goes on without its call stack.
+            // The run goes on without its call stack or variables.
             Editor->AppendLog(QString::fromUtf8(e.what()));
         }
     }
     Editor->CallStack->SetFrames(std::move(frames));
+    Editor->ShowVariables(variables);
 }
 
 void TTarnelMainForm::OpenStackFrame(const std::string& owner, const std::string& name, int line)

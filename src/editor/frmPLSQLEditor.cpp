@@ -5,6 +5,7 @@
 #include "catalog/SmartQueryReader.h"
 #include "debugger/DebugModule.h"
 #include "debugger/LineMap.h"
+#include "debugger/Variables.h"
 #include "editor/CallStackView.h"
 #include "editor/SqlHighlighter.h"
 #include "views/BusyWait.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -162,6 +164,18 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     auto* stackLayout = new QVBoxLayout(stackPage);
     stackLayout->setContentsMargins(0, 0, 0, 0);
     stackLayout->addWidget(CallStack);
+
+    QWidget* variablesPage = AddPage(PageControl2, "TabSheet10", "Variables");
+    VariablesView = new QTreeWidget(variablesPage);
+    VariablesView->setObjectName("VariablesView");
+    VariablesView->setAccessibleName("Variables");
+    VariablesView->setColumnCount(2);
+    VariablesView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    VariablesView->setRootIsDecorated(false);
+    VariablesView->header()->resizeSection(0, 200);
+    auto* variablesLayout = new QVBoxLayout(variablesPage);
+    variablesLayout->setContentsMargins(0, 0, 0, 0);
+    variablesLayout->addWidget(VariablesView);
 
     PageControl2->setCurrentIndex(0);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
@@ -363,6 +377,16 @@ void TPLSQLEditor::ShowOutput(const std::vector<std::string>& lines)
         text << QString::fromStdString(line);
     Memo2->appendPlainText(text.join('\n'));
     PageControl2->setCurrentWidget(Memo2->parentWidget());
+}
+
+void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
+{
+    VariablesView->clear();
+    for (const TVariable& v : variables) {
+        auto* item = new QTreeWidgetItem(VariablesView);
+        item->setText(0, QString::fromStdString(v.Name));
+        item->setText(1, QString::fromStdString(v.Value));
+    }
 }
 
 void TPLSQLEditor::GotoError(int row)

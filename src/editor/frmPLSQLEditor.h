@@ -21,6 +21,8 @@
 #include <vector>
 
 class QPlainTextEdit;
+class QTreeWidget;
+struct TVariable;
 class QSplitter;
 class QsciScintilla;
 class TBusyWait;
@@ -93,6 +95,7 @@ public:
     QPlainTextEdit* Memo1 = nullptr;      // the log
     QPlainTextEdit* Memo2 = nullptr;      // what the last run printed
     TCallStackView* CallStack = nullptr;  // the frames at the current stop
+    QTreeWidget* VariablesView = nullptr; // the variables in scope at the current stop
     TSynSQLSyn* SynSQLSyn1 = nullptr;
 
     TPLSQLTabSheet* OpenProcedure(const std::shared_ptr<TProcedureItem>& entry);
@@ -115,6 +118,8 @@ public:
     // are added when it ends, and the page comes to the front if there are any.
     void ClearOutput();
     void ShowOutput(const std::vector<std::string>& lines);
+    // The Variables page: name and value of each variable (empty: none).
+    void ShowVariables(const std::vector<TVariable>& variables);
 
     // Stores the active tab's text on the server and lists its errors.
     void Compile(TPLSQLTabSheet* tab);

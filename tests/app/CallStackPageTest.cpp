@@ -6,6 +6,7 @@
 #include "editor/CallStackView.h"
 
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QTest>
 
 namespace {
@@ -74,6 +75,50 @@ TEST_F(CallStackPageTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
     while (window->ExecuteThread())
         window->actDebugStep->trigger();
     EXPECT_EQ(view->topLevelItemCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> Variables(TTarnelMainForm& w)
+{
+    std::vector<std::string> rows;
+    QTreeWidget* view = w.Editor->VariablesView;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        rows.push_back(view->topLevelItem(i)->text(0).toStdString() + "=" +
+                       view->topLevelItem(i)->text(1).toStdString());
+    return rows;
+}
+
+TEST_F(CallStackPageTest, TheVariablesPageShowsTheScalarsInScopeAtEveryStop)
+{
+    testrun::Watchdog watchdog;
+    Connect();
+    TPLSQLTabSheet* tab = Open("ANNUAL_PAY");
+    EXPECT_EQ(window->Editor->PageControl2->tabText(6), "Variables");
+    tab->ParamModel->GetItem(1)->SetValue("7369");   // SMITH: no commission
+    ui.OnDialog = [](QDialog& dialog) {
+        dialog.findChild<QPushButton*>("Button1")->click();
+        return dialog.result();
+    };
+    tab->Debugger->ToggleBreakpoint(12);
+
+    window->actRunToCursor->trigger();
+    ASSERT_NE(window->ExecuteThread(), nullptr);
+    EXPECT_EQ(Variables(*window),
+              (std::vector<std::string>{"P_EMPNO=7369", "V_SAL=NULL", "V_COMM=NULL", "V_TOTAL=NULL"}));
+
+    window->actRunToException->trigger();
+    ASSERT_EQ(tab->Debugger->CurrentLine, 12);
+    EXPECT_EQ(Variables(*window),
+              (std::vector<std::string>{"P_EMPNO=7369", "V_SAL=800", "V_COMM=NULL", "V_TOTAL=NULL"}));
+
+    window->miDebugStepInto->trigger();   // BONUS_RATE has none
+    EXPECT_TRUE(Variables(*window).empty());
+    while (window->ExecuteThread())
+        window->actDebugStep->trigger();
+    EXPECT_TRUE(Variables(*window).empty());
 }
 
 } // namespace

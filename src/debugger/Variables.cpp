@@ -1,0 +1,112 @@
+// Variables: names in scope from the parsed source, values from GET_VALUE.
+#include "debugger/Variables.h"
+
+#include "db/OraSQL.h"
+#include "db/SmartQuery.h"
+#include "sandbox/plsql/parser.h"
+
+#include <set>
+
+namespace {
+
+namespace ps = sandbox::plsql;
+
+const char* const SourceSQL =
+    "SELECT text FROM sys.all_source WHERE owner = :owner AND name = :name "
+    "AND type IN ('FUNCTION', 'PROCEDURE', 'PACKAGE BODY') ORDER BY type, line";
+
+const char* const GetValueSQL =
+    "DECLARE\n"
+    "  l_value VARCHAR2(32767);\n"
+    "BEGIN\n"
+    "  :status := DBMS_DEBUG.GET_VALUE(:name, 0, l_value, NULL);\n"
+    "  :value := l_value;\n"
+    "END;";
+
+bool Holds(const ps::Routine& r, int line)
+{
+    return r.body && r.body->beginLine <= line && line <= r.body->endLine;
+}
+
+} // namespace
+
+std::string GetValueStatusText(int status)
+{
+    switch (status) {
+    case 1:
+        return "(error_bogus_frame)";
+    case 2:
+        return "(error_no_debug_info)";
+    case 3:
+        return "(not in scope)";
+    case 4:
+        return "(error_unknown_type)";
+    case 18:
+        return "(collection)";
+    case 32:
+        return "NULL";
+    default:
+        return "(status " + std::to_string(status) + ")";
+    }
+}
+
+std::vector<std::string> NamesInScope(const std::string& source, int line)
+{
+    ps::ParsedSource parsed = ps::parseSource(source);
+    const ps::Routine* innermost = nullptr;
+    for (const auto& r : parsed.routines)
+        if (r && Holds(*r, line) && (!innermost || r->body->beginLine >= innermost->body->beginLine))
+            innermost = r.get();
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& name) {
+        if (!name.empty() && seen.insert(name).second)
+            names.push_back(name);
+    };
+    for (const ps::Routine* r = innermost; r; r = r->parent) {
+        for (const ps::Param& p : r->params)
+            add(p.name);
+        for (const ps::Decl& d : r->body->decls)
+            if (d.k == ps::Decl::K::Var && d.var)
+                add(d.var->name);
+    }
+    return names;
+}
+
+std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name)
+{
+    TSmartQuery query(&session);
+    query.SQL().SetText(SourceSQL);
+    query.ParamByName("owner").SetAsString(owner);
+    query.ParamByName("name").SetAsString(name);
+    query.Open();
+    std::string text;
+    for (query.First(); !query.Eof(); query.Next()) {
+        std::string line = query.Fields(0).AsString();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    query.Close();
+    return text;
+}
+
+std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::vector<std::string>& names)
+{
+    TOraSQL statement(&debuggerSession);
+    statement.SQL().SetText(GetValueSQL);
+    statement.Params().Clear();
+    statement.Params().Add("status", TParamDirection::Out, TOraDataType::Integer);
+    statement.Params().Add("name", TParamDirection::In, TOraDataType::String, 512);
+    statement.Params().Add("value", TParamDirection::Out, TOraDataType::String, 32767);
+    std::vector<TVariable> variables;
+    for (const std::string& name : names) {
+        statement.ParamByName("name").SetAsString(name);
+        statement.Execute();
+        const int status = statement.ParamByName("status").AsInteger();
+        variables.push_back({name, status == 0 ? statement.ParamByName("value").AsString() : GetValueStatusText(status)});
+    }
+    return variables;
+}
