@@ -83,6 +83,26 @@ QWidget* AddPage(QTabWidget* pages, const char* name, const QString& caption)
     return page;
 }
 
+// Puts `widget` on `page`, filling it.
+void FillPage(QWidget* page, QWidget* widget)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widget);
+}
+
+// A page holding one read-only text in the code font (the log, the output).
+QPlainTextEdit* AddMemoPage(QTabWidget* pages, const char* pageName, const QString& caption, const char* name)
+{
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    memo->setAccessibleName(caption);
+    memo->setFont(EditorFont());
+    FillPage(AddPage(pages, pageName, caption), memo);
+    return memo;
+}
+
 } // namespace
 
 TPLSQLEditerPage::TPLSQLEditerPage(QWidget* parent) : QTabWidget(parent)
@@ -138,44 +158,21 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     RkGridView3->AddColumn("OX", TRkColumnKind::Textual, 80);
     RkGridView3->setAccessibleName("Breakpoint");
 
-    QWidget* logPage = AddPage(PageControl2, "TabSheet1", "Log");
-    Memo1 = new QPlainTextEdit(logPage);
-    Memo1->setObjectName("Memo1");
-    Memo1->setReadOnly(true);
-    Memo1->setAccessibleName("Log");
-    Memo1->setFont(EditorFont());
-    auto* logLayout = new QVBoxLayout(logPage);
-    logLayout->setContentsMargins(0, 0, 0, 0);
-    logLayout->addWidget(Memo1);
-
-    QWidget* outputPage = AddPage(PageControl2, "TabSheet8", "Output");
-    Memo2 = new QPlainTextEdit(outputPage);
-    Memo2->setObjectName("Memo2");
-    Memo2->setReadOnly(true);
-    Memo2->setAccessibleName("Output");
-    Memo2->setFont(EditorFont());
+    Memo1 = AddMemoPage(PageControl2, "TabSheet1", "Log", "Memo1");
+    Memo2 = AddMemoPage(PageControl2, "TabSheet8", "Output", "Memo2");
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    auto* outputLayout = new QVBoxLayout(outputPage);
-    outputLayout->setContentsMargins(0, 0, 0, 0);
-    outputLayout->addWidget(Memo2);
 
-    QWidget* stackPage = AddPage(PageControl2, "TabSheet9", "Call Stack");
-    CallStack = new TCallStackView(stackPage);
-    auto* stackLayout = new QVBoxLayout(stackPage);
-    stackLayout->setContentsMargins(0, 0, 0, 0);
-    stackLayout->addWidget(CallStack);
+    CallStack = new TCallStackView;
+    FillPage(AddPage(PageControl2, "TabSheet9", "Call Stack"), CallStack);
 
-    QWidget* variablesPage = AddPage(PageControl2, "TabSheet10", "Variables");
-    VariablesView = new QTreeWidget(variablesPage);
+    VariablesView = new QTreeWidget;
     VariablesView->setObjectName("VariablesView");
     VariablesView->setAccessibleName("Variables");
     VariablesView->setColumnCount(2);
     VariablesView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
     VariablesView->setRootIsDecorated(false);
     VariablesView->header()->resizeSection(0, 200);
-    auto* variablesLayout = new QVBoxLayout(variablesPage);
-    variablesLayout->setContentsMargins(0, 0, 0, 0);
-    variablesLayout->addWidget(VariablesView);
+    FillPage(AddPage(PageControl2, "TabSheet10", "Variables"), VariablesView);
 
     PageControl2->setCurrentIndex(0);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {

@@ -1,5 +1,6 @@
-// The Call Stack page through the real window: the frames at every stop of a
-// debug run, newest first, and a double-click opening the frame's unit.
+// The Call Stack and Variables pages through the real window: the frames at
+// every stop of a debug run, newest first, a double-click opening the
+// frame's unit, and the variables in scope with their values.
 #include "app/MainWindowFixture.h"
 
 #include "debugger/SandboxProgram.h"
@@ -11,30 +12,40 @@
 
 namespace {
 
-using CallStackPageTest = MainWindowFixture;
+class StopPagesTest : public MainWindowFixture {
+protected:
+    // ANNUAL_PAY of an employee, with a breakpoint on line 12
+    // (v_total := v_total + v_total * bonus_rate), the dialog answered Ok.
+    TPLSQLTabSheet* OpenAnnualPay(const std::string& empno)
+    {
+        Connect();
+        TPLSQLTabSheet* tab = Open("ANNUAL_PAY");
+        tab->ParamModel->GetItem(1)->SetValue(empno);
+        ui.OnDialog = [](QDialog& dialog) {
+            dialog.findChild<QPushButton*>("Button1")->click();
+            return dialog.result();
+        };
+        tab->Debugger->ToggleBreakpoint(12);
+        return tab;
+    }
+};
 
-std::vector<std::string> Rows(TCallStackView* view)
+// The rows of a two-column list, their columns joined by `separator`.
+std::vector<std::string> Rows(QTreeWidget* view, const char* separator = " ")
 {
     std::vector<std::string> rows;
     for (int i = 0; i < view->topLevelItemCount(); ++i)
-        rows.push_back(view->topLevelItem(i)->text(0).toStdString() + " " +
+        rows.push_back(view->topLevelItem(i)->text(0).toStdString() + separator +
                        view->topLevelItem(i)->text(1).toStdString());
     return rows;
 }
 
-TEST_F(CallStackPageTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
+TEST_F(StopPagesTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
 {
     testrun::Watchdog watchdog;
-    Connect();
-    TPLSQLTabSheet* tab = Open("ANNUAL_PAY");
+    TPLSQLTabSheet* tab = OpenAnnualPay("7499");
     TCallStackView* view = window->Editor->CallStack;
     EXPECT_EQ(window->Editor->PageControl2->tabText(5), "Call Stack");
-    tab->ParamModel->GetItem(1)->SetValue("7499");
-    ui.OnDialog = [](QDialog& dialog) {
-        dialog.findChild<QPushButton*>("Button1")->click();
-        return dialog.result();
-    };
-    tab->Debugger->ToggleBreakpoint(12);   // v_total := v_total + v_total * bonus_rate;
 
     window->actRunToCursor->trigger();
     ASSERT_NE(window->ExecuteThread(), nullptr);
@@ -77,32 +88,16 @@ TEST_F(CallStackPageTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
     EXPECT_EQ(view->topLevelItemCount(), 0);
 }
 
-} // namespace
-
-namespace {
-
 std::vector<std::string> Variables(TTarnelMainForm& w)
 {
-    std::vector<std::string> rows;
-    QTreeWidget* view = w.Editor->VariablesView;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        rows.push_back(view->topLevelItem(i)->text(0).toStdString() + "=" +
-                       view->topLevelItem(i)->text(1).toStdString());
-    return rows;
+    return Rows(w.Editor->VariablesView, "=");
 }
 
-TEST_F(CallStackPageTest, TheVariablesPageShowsTheScalarsInScopeAtEveryStop)
+TEST_F(StopPagesTest, TheVariablesPageShowsTheScalarsInScopeAtEveryStop)
 {
     testrun::Watchdog watchdog;
-    Connect();
-    TPLSQLTabSheet* tab = Open("ANNUAL_PAY");
+    TPLSQLTabSheet* tab = OpenAnnualPay("7369");   // SMITH: no commission
     EXPECT_EQ(window->Editor->PageControl2->tabText(6), "Variables");
-    tab->ParamModel->GetItem(1)->SetValue("7369");   // SMITH: no commission
-    ui.OnDialog = [](QDialog& dialog) {
-        dialog.findChild<QPushButton*>("Button1")->click();
-        return dialog.result();
-    };
-    tab->Debugger->ToggleBreakpoint(12);
 
     window->actRunToCursor->trigger();
     ASSERT_NE(window->ExecuteThread(), nullptr);
