@@ -5,6 +5,7 @@
 #include "db/SmartQuery.h"
 #include "sandbox/plsql/parser.h"
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -26,6 +27,53 @@ const char* const GetValueSQL =
 bool Holds(const ps::Routine& r, int line)
 {
     return r.body && r.body->beginLine <= line && line <= r.body->endLine;
+}
+
+using AddName = std::function<void(const std::string&)>;
+
+void AddDeclared(const ps::Block& block, const AddName& add)
+{
+    for (const ps::Decl& d : block.decls)
+        if (d.k == ps::Decl::K::Var && d.var)
+            add(d.var->name);
+}
+
+// The names that statements around `line` bring into scope: the variables
+// of nested blocks and the indexes of FOR loops that hold the line.
+void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& add);
+
+void AddNestedBlock(const ps::Block& block, int line, const AddName& add)
+{
+    AddDeclared(block, add);
+    AddNested(block.body, line, add);
+    for (const ps::Handler& handler : block.handlers)
+        AddNested(handler.body, line, add);
+}
+
+void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& add)
+{
+    for (const ps::StmtPtr& statement : body) {
+        if (!statement || statement->pos.line > line)
+            continue;
+        if (const auto* b = dynamic_cast<const ps::BlockStmt*>(statement.get())) {
+            if (b->block && b->block->beginLine <= line && line <= b->block->endLine)
+                AddNestedBlock(*b->block, line, add);
+        } else if (const auto* loop = dynamic_cast<const ps::LoopStmt*>(statement.get())) {
+            if (line <= loop->endLine) {
+                if (loop->loopKind == ps::LoopKind::ForRange || loop->loopKind == ps::LoopKind::ForCursor)
+                    add(loop->indexName);
+                AddNested(loop->body, line, add);
+            }
+        } else if (const auto* branch = dynamic_cast<const ps::IfStmt*>(statement.get())) {
+            for (const auto& [condition, statements] : branch->branches)
+                AddNested(statements, line, add);
+            AddNested(branch->otherwise, line, add);
+        } else if (const auto* choice = dynamic_cast<const ps::CaseStmt*>(statement.get())) {
+            for (const auto& [value, statements] : choice->whens)
+                AddNested(statements, line, add);
+            AddNested(choice->otherwise, line, add);
+        }
+    }
 }
 
 } // namespace
@@ -63,12 +111,18 @@ std::vector<std::string> NamesInScope(const std::string& source, int line)
         if (!name.empty() && seen.insert(name).second)
             names.push_back(name);
     };
-    for (const ps::Routine* r = innermost; r; r = r->parent) {
+    std::vector<const ps::Routine*> chain;
+    for (const ps::Routine* r = innermost; r; r = r->parent)
+        chain.push_back(r);
+    for (const ps::Routine* r : chain) {
         for (const ps::Param& p : r->params)
             add(p.name);
-        for (const ps::Decl& d : r->body->decls)
-            if (d.k == ps::Decl::K::Var && d.var)
-                add(d.var->name);
+        AddDeclared(*r->body, add);
+    }
+    if (innermost) {
+        AddNested(innermost->body->body, line, add);
+        for (const ps::Handler& handler : innermost->body->handlers)
+            AddNested(handler.body, line, add);
     }
     return names;
 }

@@ -18,9 +18,10 @@ struct TVariable {
 
 // The names in scope at `line` of a stored unit's source (as ALL_SOURCE holds
 // it): the innermost routine's parameters and the variables declared in its
-// declaration section, then those of the routines around it (a name declared
-// further in hides one further out). Empty when the source does not parse
-// or no routine holds the line.
+// declaration section, then those of the routines around it, then the
+// variables of nested blocks and the indexes of FOR loops that hold the line.
+// Each name once (GET_VALUE reads the innermost of equal names). Empty when
+// the source does not parse or no routine holds the line.
 std::vector<std::string> NamesInScope(const std::string& source, int line);
 
 // The stored source of a function, procedure or package body, lines joined
