@@ -116,4 +116,36 @@ TEST_F(StopPagesTest, TheVariablesPageShowsTheScalarsInScopeAtEveryStop)
     EXPECT_TRUE(Variables(*window).empty());
 }
 
+TEST_F(StopPagesTest, ARecordShowsItsFieldsAndACollectionItsElements)
+{
+    testrun::Watchdog watchdog;
+    FreshServer();
+    Connect();
+    Execute("CREATE OR REPLACE PROCEDURE shapes IS\n"
+            "  TYPE t_point IS RECORD (x NUMBER, y NUMBER);\n"
+            "  TYPE t_list IS TABLE OF NUMBER INDEX BY PLS_INTEGER;\n"
+            "  v_point t_point;\n"
+            "  v_list  t_list;\n"
+            "BEGIN\n"
+            "  v_point.x := 1;\n"
+            "  v_point.y := 2;\n"
+            "  v_list(1) := 10;\n"
+            "  v_list(2) := 20;\n"
+            "  v_list(3) := NULL;\n"
+            "  NULL;\n"
+            "END shapes;");
+    Connect();
+    TPLSQLTabSheet* tab = Open("SHAPES", window->ListBox2);
+    tab->Debugger->ToggleBreakpoint(12);
+    window->actRunToCursor->trigger();
+    ASSERT_NE(window->ExecuteThread(), nullptr);
+    window->actRunToException->trigger();
+    ASSERT_EQ(tab->Debugger->CurrentLine, 12);
+    EXPECT_EQ(Variables(*window), (std::vector<std::string>{"V_POINT.X=1", "V_POINT.Y=2", "V_LIST=(collection)",
+                                                           "V_LIST(1)=10", "V_LIST(2)=20", "V_LIST(3)=NULL"}));
+    window->actCancel->trigger();
+    while (window->ExecuteThread())
+        window->actDebugStep->trigger();
+}
+
 } // namespace

@@ -53,7 +53,7 @@ TEST(VariablesScope, NamesInScopeAtALine)
 TEST(VariablesScope, StatusTexts)
 {
     EXPECT_EQ(GetValueStatusText(32), "NULL");
-    EXPECT_EQ(GetValueStatusText(3), "(not in scope)");
+    EXPECT_EQ(GetValueStatusText(3), "(not in scope or not a scalar)");
     EXPECT_EQ(GetValueStatusText(18), "(collection)");
     EXPECT_EQ(GetValueStatusText(99), "(status 99)");
 }
