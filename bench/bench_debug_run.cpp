@@ -3,10 +3,14 @@
 // statement run on a helper thread while the calling thread waits, as a window
 // does) against the bare step round trip (sqContinue with flags 32 through
 // the data module) in the same run. Goal: ratio <= 1.5.
+// Then the Variables page at a stop with 50 variables in scope (the stored
+// source read and parsed, one GET_VALUE each), printed with its ratio to
+// the bare step; the window reads it inside its Wait, so it never freezes.
 #include "catalog/DBObjects.h"
 #include "debugger/DebugModule.h"
 #include "debugger/DebugRun.h"
 #include "debugger/DebugRunHost.h"
+#include "debugger/Variables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -118,6 +123,18 @@ private:
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+constexpr int kVariables = 50;
+
+// BENCH_VARS: kVariables locals (lines 2..51), a loop on line 54.
+std::string VariablesProgram()
+{
+    std::string text = "CREATE OR REPLACE PROCEDURE bench_vars IS\n";
+    for (int i = 1; i <= kVariables; ++i)
+        text += "  v" + std::to_string(i) + " NUMBER := " + std::to_string(i) + ";\n";
+    text += "BEGIN\n  LOOP\n    v1 := v1 + 1;\n  END LOOP;\nEND bench_vars;\n";
+    return text;
+}
+
 } // namespace
 
 int main()
@@ -176,5 +193,28 @@ int main()
     std::printf("%-44s %10.3f ms  reference %10.3f ms  ratio %5.2f  (goal <= 1.5) %s\n",
                 "one Step through TDebugRun", logic * 1e3, bare * 1e3, ratio, ratio <= 1.5 ? "ok" : "OVER");
     std::printf("log lines written: %ld, run ended: %s\n", host.lines, run.ExecuteThread() ? "no" : "yes");
+
+    {
+        TOraSQL create(&dm.OraSession);
+        create.SQL().SetText(VariablesProgram());
+        create.Execute();
+    }
+    auto vars = std::make_shared<TProcedureItem>("DEMO", "BENCH_VARS", ptProcedure);
+    TSampleDebugger varsDebugger;
+    varsDebugger.ResetExecutableLines(56);
+    varsDebugger.ExecutableLines[54] = true;
+    host.debugger = &varsDebugger;
+    run.RunToCursor(vars, varsDebugger);
+    std::size_t shown = 0;
+    double page = 1e9;
+    for (int round = 0; round < 20; ++round) {
+        const auto t0 = Clock::now();
+        const std::string source = ReadUnitSource(dm.OraSession, "DEMO", "BENCH_VARS");
+        shown = ReadVariables(dm.OraSession, NamesInScope(source, run.RunInfo.Line)).size();
+        page = std::min(page, seconds(Clock::now() - t0));
+    }
+    run.RunDebugCommand(dcCancel);
+    std::printf("%-44s %10.3f ms  reference %10.3f ms  ratio %5.2f  (%zu variables shown, read inside the Wait)\n",
+                "Variables page at a stop, 50 in scope", page * 1e3, bare * 1e3, page / bare, shown);
     return 0;
 }

@@ -5,8 +5,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
+
+#include <vector>
 
 namespace {
 
@@ -57,4 +61,42 @@ int TQtModalUi::ExecDialog(QDialog& dialog)
 bool TQtModalUi::Execute(TConnectDialogModel& model)
 {
     return OnUiThread([&] { return TQtConnectPrompt(owner_).Execute(model); });
+}
+
+QString TQtModalUi::AskSaveFile(const QString& caption, const QString& suggested, const QString& filter)
+{
+    return OnUiThread([&] { return QFileDialog::getSaveFileName(owner_, caption, suggested, filter); });
+}
+
+QString TQtModalUi::AskOpenFile(const QString& caption, const QString& filter)
+{
+    return OnUiThread([&] { return QFileDialog::getOpenFileName(owner_, caption, QString(), filter); });
+}
+
+bool TQtModalUi::Confirm(const QString& text)
+{
+    return OnUiThread([&] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Tarnel"), text, QMessageBox::Yes | QMessageBox::No,
+                        owner_);
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    });
+}
+
+int TQtModalUi::Choose(const QString& text, const QStringList& choices)
+{
+    return OnUiThread([&] {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Tarnel"), text, QMessageBox::NoButton, owner_);
+        std::vector<QAbstractButton*> buttons;
+        for (const QString& choice : choices)
+            buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+        QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setEscapeButton(cancel);
+        box.setDefaultButton(qobject_cast<QPushButton*>(cancel));
+        box.exec();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (box.clickedButton() == buttons[i])
+                return static_cast<int>(i);
+        return -1;
+    });
 }

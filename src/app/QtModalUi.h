@@ -16,6 +16,10 @@ public:
     void ShowError(const QString& text) override;
     int ExecDialog(QDialog& dialog) override;
     bool Execute(TConnectDialogModel& model) override;
+    QString AskSaveFile(const QString& caption, const QString& suggested, const QString& filter) override;
+    QString AskOpenFile(const QString& caption, const QString& filter) override;
+    bool Confirm(const QString& text) override;
+    int Choose(const QString& text, const QStringList& choices) override;
 
 private:
     QPointer<QWidget> owner_;

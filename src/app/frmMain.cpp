@@ -2,8 +2,10 @@
 #include "app/frmMain.h"
 
 #include "app/MainRunHost.h"
+#include "app/Transactions.h"
 #include "debugger/DebugRun.h"
 #include "db/OraError.h"
+#include "editor/CallStackView.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/AppImages.h"
 #include "views/BusyWait.h"
@@ -92,12 +94,24 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
     StatusText = new QLabel(QStringLiteral(" Ready"), status);
     StatusText->setObjectName("StatusText");
     status->addWidget(StatusText, 1);
+    TransactionText = new QLabel(status);
+    TransactionText->setObjectName("TransactionText");
+    status->addPermanentWidget(TransactionText);
     setStatusBar(status);
     wait_->OnStatus = [this](const QString& text) {
         StatusText->setText(text.isEmpty() ? QStringLiteral(" Ready") : QStringLiteral(" ") + text);
     };
 
     FormCreate();
+    Editor->CallStack->OnOpenFrame = [this](const TStackFrame& frame) {
+        if (wait_->Busy())
+            return;
+        try {
+            OpenStackFrame(frame.Owner, frame.Name, frame.Line);
+        } catch (const std::exception& e) {
+            db::ShowError(e);
+        }
+    };
     Splitter1->addWidget(Editor);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({240, 560});
@@ -106,6 +120,7 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
 TTarnelMainForm::~TTarnelMainForm()
 {
     FormDestroy();
+    transactions_.reset();
     if (TarnelMainForm == this)
         TarnelMainForm = nullptr;
 }
@@ -179,9 +194,12 @@ void TTarnelMainForm::createMenus()
     connect(Disconect1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::Disconect1Click); });
     File1->addSeparator()->setObjectName("N2");
     SavePLSQLAs1 = entry(File1, "SavePLSQLAs1", "Save PL/SQL As...", QKeySequence("Ctrl+S"));
+    connect(SavePLSQLAs1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::SavePLSQLAs1Click); });
     LoadPLSQL1 = entry(File1, "LoadPLSQL1", "Load PL/SQL...");
+    connect(LoadPLSQL1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::LoadPLSQL1Click); });
     File1->addSeparator()->setObjectName("N3");
     Exit1 = entry(File1, "Exit1", "E&xit");
+    connect(Exit1, &QAction::triggered, this, [this] { guarded(&TTarnelMainForm::Exit1Click); });
 
     mDebug = bar->addMenu("&Debug");
     mDebug->setObjectName("mDebug");
@@ -202,6 +220,32 @@ void TTarnelMainForm::createMenus()
     miClearBreakpoints = MenuEntry(mDebug, "miClearBreakpoints", actClearAllBreakpoints);
     for (QAction* own : {miDebugStepInto, mDebugStepOver, mRunToExcepton, mRunToHandler, mRunToReturn})
         own->setProperty("ownEnabling", true);
+    createTransactionMenu();
+}
+
+void TTarnelMainForm::createTransactionMenu()
+{
+    mTransaction = menuBar()->addMenu("&Transaction");
+    mTransaction->setObjectName("mTransaction");
+    const struct {
+        const char* name;
+        const char* caption;
+        QAction** field;
+        void (TTarnelMainForm::*handler)();
+    } entries[] = {
+        {"mCommitDebugger", "Commit Debugger Session", &mCommitDebugger, &TTarnelMainForm::mCommitDebuggerClick},
+        {"mRollbackDebugger", "Rollback Debugger Session", &mRollbackDebugger,
+         &TTarnelMainForm::mRollbackDebuggerClick},
+        {"mCommitTarget", "Commit Target Session", &mCommitTarget, &TTarnelMainForm::mCommitTargetClick},
+        {"mRollbackTarget", "Rollback Target Session", &mRollbackTarget, &TTarnelMainForm::mRollbackTargetClick},
+    };
+    for (const auto& e : entries) {
+        QAction* a = mTransaction->addAction(e.caption);
+        a->setObjectName(e.name);
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, handler = e.handler] { guarded(handler); });
+        *e.field = a;
+    }
 }
 
 void TTarnelMainForm::createToolBar()
@@ -290,10 +334,14 @@ void TTarnelMainForm::UpdateCommandState()
         a->setEnabled(tabOpen && running);
     for (QAction* a : {actToggleBreakpoint, actClearAllBreakpoints})
         a->setEnabled(tabOpen);
+    showTransactions();
 }
 
 bool TTarnelMainForm::FormCloseQuery()
 {
+    // Uncommitted changes are asked about first; the user may stay.
+    if (!wait_->Busy() && !settleBeforeClosing())
+        return false;
     if (!wait_->Busy() && Shutdown())
         return true;
     // A command is waiting on the server: its statement is cancelled, and

@@ -27,6 +27,7 @@ class TMainRunHost;
 class TPLSQLEditor;
 class TProcedureItem;
 class TSPExecuteThread;
+class TTransactions;
 
 class TTarnelMainForm : public QMainWindow {
     Q_OBJECT
@@ -37,6 +38,10 @@ public:
     // Components, under their component names.
     QMenu* File1 = nullptr;
     QMenu* mDebug = nullptr;
+    // Commit and Rollback of the two sessions.
+    QMenu* mTransaction = nullptr;
+    QAction *mCommitDebugger = nullptr, *mRollbackDebugger = nullptr, *mCommitTarget = nullptr,
+            *mRollbackTarget = nullptr;
     QAction *Connect1 = nullptr, *Disconect1 = nullptr, *SavePLSQLAs1 = nullptr, *LoadPLSQL1 = nullptr,
             *Exit1 = nullptr;
     QAction *mSetParameters = nullptr, *mRun = nullptr, *mRunToCursor = nullptr, *mCancel = nullptr,
@@ -56,6 +61,8 @@ public:
     QTabWidget* PageControl1 = nullptr;
     TEntryListBox *ListBox1 = nullptr, *ListBox2 = nullptr, *ListBox3 = nullptr;
     QLabel* StatusText = nullptr;
+    // Which sessions may hold uncommitted changes; empty when none.
+    QLabel* TransactionText = nullptr;
 
     TPLSQLEditor* Editor = nullptr;
 
@@ -64,6 +71,8 @@ public:
     // The debug run (made on first use); null before.
     TDebugRun* ActiveDebugRun() const { return debugRun_.get(); }
     TBusyWait& Wait() const { return *wait_; }
+    // The sessions' uncommitted-changes marks (made on first use).
+    TTransactions& Transactions();
 
     void UpdateCommandState();
     // Ends a debug run still active (abort) and joins its worker; the
@@ -74,6 +83,9 @@ public:
     // Command handlers.
     void Connect1Click();
     void Disconect1Click();
+    void SavePLSQLAs1Click();
+    void LoadPLSQL1Click();
+    void Exit1Click();
     void ListBox1DblClick(TEntryListBox* sender);
     void actCompileExecute();
     void actSetParametersExecute();
@@ -89,8 +101,16 @@ public:
     // The seven step commands go through here (a TDebugCommand code).
     void RunDebugCommand(int command);
     void actToggleBreakpointExecute();
-    void actClearAllBreakpointsExecute() {}
+    void actClearAllBreakpointsExecute();
     void actDebugPauseExecute() {}
+    void mCommitDebuggerClick();
+    void mRollbackDebuggerClick();
+    void mCommitTargetClick();
+    void mRollbackTargetClick();
+
+    // Opens the tab of a call stack frame's unit (a function or procedure of
+    // the catalogue) with the caret on the frame's line.
+    void OpenStackFrame(const std::string& owner, const std::string& name, int line);
 
     // The Set Parameters dialog for a program: 1 (Ok) or 2 (Cancel).
     int ShowSetParameters(const std::shared_ptr<TProcedureItem>& item);
@@ -116,10 +136,19 @@ private:
     // The global RunInfo follows the run's record after each command.
     void syncRunInfo();
     struct CopyRunInfo;
+    void createTransactionMenu();
+    // The Call Stack page follows the run: the frames at a stop, else none.
+    void showCallStack();
+    // The marks shown in the status bar and the menu.
+    void showTransactions();
+    // Asks about uncommitted changes before closing, ends a run, then does
+    // what was answered; false when the window must stay open.
+    bool settleBeforeClosing();
 
     std::unique_ptr<TBusyWait> wait_;
     std::unique_ptr<TMainRunHost> host_;
     std::unique_ptr<TDebugRun> debugRun_;
+    std::unique_ptr<TTransactions> transactions_;
     bool closePending_ = false;
 };
 

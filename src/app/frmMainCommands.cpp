@@ -3,11 +3,17 @@
 #include "app/frmMain.h"
 
 #include "app/MainRunHost.h"
+#include "app/Transactions.h"
 
 #include "debugger/DebugModule.h"
+#include "debugger/CallStack.h"
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
+#include "debugger/SPExecuteThread.h"
+#include "debugger/Variables.h"
 #include "editor/frmSetParameters.h"
+#include "editor/CallStackView.h"
+#include "editor/SourceFiles.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/BusyWait.h"
 #include "views/EntryListModel.h"
@@ -62,6 +68,10 @@ void TTarnelMainForm::cancelWaits()
 void TTarnelMainForm::Connect1Click()
 {
     TDataModule1& data = *DataModule1;
+    // Logging off commits: uncommitted changes are settled first.
+    if (data.OraSession.Connected() &&
+        !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Connecting again")))
+        return;
     if (data.OraSession.Connected())
         data.OraSession.Disconnect();
     data.OwnerList->Clear();
@@ -90,7 +100,38 @@ void TTarnelMainForm::Connect1Click()
 
 void TTarnelMainForm::Disconect1Click()
 {
+    if (DataModule1->OraSession.Connected() &&
+        !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Disconnecting")))
+        return;
     DataModule1->OraSession.Disconnect();
+}
+
+void TTarnelMainForm::SavePLSQLAs1Click()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    IModalUi* ui = ModalUi();
+    if (tab && ui)
+        SaveTabAs(*tab, *ui);
+}
+
+void TTarnelMainForm::LoadPLSQL1Click()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    IModalUi* ui = ModalUi();
+    if (!tab || !ui)
+        return;
+    // The debug run's marks and breakpoints stand on the lines of the text shown.
+    if (ExecuteThread() && ExecuteThread()->ProcedureItem == tab->ProcedureItem) {
+        ui->ShowMessage(QStringLiteral("%1 is being debugged; end the run before loading a file.")
+                            .arg(QString::fromStdString(tab->ProcedureItem->ProcedureFullName())));
+        return;
+    }
+    LoadIntoTab(*tab, *ui);
+}
+
+void TTarnelMainForm::Exit1Click()
+{
+    close();
 }
 
 void TTarnelMainForm::ListBox1DblClick(TEntryListBox* sender)
@@ -105,10 +146,21 @@ void TTarnelMainForm::ListBox1DblClick(TEntryListBox* sender)
         return;
     Editor->OpenProcedure(entry);
     UpdateCommandState();
+    // The target session is made ready now, while nothing waits for it, so a
+    // debug start sends only its own statements. A failure here is reported
+    // by the start, which tries again.
+    try {
+        debugRun().PrepareTarget();
+    } catch (const std::exception&) {
+    }
 }
 
 void TTarnelMainForm::actCompileExecute()
 {
+    // The compile is DDL, which commits the session's transaction first.
+    if (!Editor->GetActiveTab() ||
+        !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Compiling (DDL commits first)")))
+        return;
     Editor->Compile(Editor->GetActiveTab());
 }
 
@@ -125,11 +177,24 @@ struct TTarnelMainForm::CopyRunInfo {
     ~CopyRunInfo() { window->syncRunInfo(); }
 };
 
+void TTarnelMainForm::actClearAllBreakpointsExecute()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    if (!tab)
+        return;
+    tab->Debugger->ClearBreakpoints();
+    if (ExecuteThread() && ExecuteThread()->ProcedureItem == tab->ProcedureItem)
+        debugRun_->DeleteInstalledBreakpoints();
+}
+
 TDebugRun& TTarnelMainForm::debugRun()
 {
     // The data module comes after the window, so the run is made on first use.
-    if (!debugRun_)
+    if (!debugRun_) {
         debugRun_ = std::make_unique<TDebugRun>(*DataModule1, *host_);
+        debugRun_->OnOutput = [this](const std::vector<std::string>& lines) { Editor->ShowOutput(lines); };
+        debugRun_->OnCallCompleted = [this] { Transactions().MarkChanged(TTxSession::Target); };
+    }
     debugRun_->DebugTimeout = DebugTimeout;
     return *debugRun_;
 }
@@ -160,8 +225,18 @@ int TTarnelMainForm::ShowSetParameters(const std::shared_ptr<TProcedureItem>& it
 
 void TTarnelMainForm::actRunExecute()
 {
-    if (TPLSQLTabSheet* tab = Editor->GetActiveTab())
-        RunProgram(*DataModule1, *host_, tab->ProcedureItem);
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    if (!tab)
+        return;
+    Editor->ClearOutput();
+    bool called = false;
+    RunProgram(*DataModule1, *host_, tab->ProcedureItem, [this, &called](const std::vector<std::string>& lines) {
+        called = true;
+        Editor->ShowOutput(lines);
+    });
+    // Only a call that completed leaves changes: a failed one is undone whole.
+    if (called)
+        Transactions().MarkChanged(TTxSession::Debugger);
 }
 
 void TTarnelMainForm::actRunToCursorExecute()
@@ -170,7 +245,14 @@ void TTarnelMainForm::actRunToCursorExecute()
     if (!tab)
         return;
     const CopyRunInfo copy{this};
+    if (!ExecuteThread()) {
+        // The start compiles for debugging on the target session: DDL commits.
+        if (!Transactions().Settle({TTxSession::Target}, QStringLiteral("Starting a debug run (its compile)")))
+            return;
+        Editor->ClearOutput();
+    }
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
+    showCallStack();
 }
 
 void TTarnelMainForm::RunDebugCommand(int command)
@@ -179,6 +261,47 @@ void TTarnelMainForm::RunDebugCommand(int command)
         return;
     const CopyRunInfo copy{this};
     debugRun().RunDebugCommand(static_cast<TDebugCommand>(command));
+    showCallStack();
+}
+
+void TTarnelMainForm::showCallStack()
+{
+    std::vector<TStackFrame> frames;
+    std::vector<TVariable> variables;
+    if (ExecuteThread() && debugRun_->State() == TRunState::Stopped) {
+        const TPLSQLRunInfo stop = debugRun_->RunInfo;
+        TOraSession& session = DataModule1->OraSession;
+        try {
+            host_->Wait("Reading the call stack and the variables...", [&] {
+                frames = ReadBacktrace(session);
+                const std::string source = ReadUnitSource(session, stop.Owner, stop.Name);
+                variables = ReadVariables(session, NamesInScope(source, stop.Line));
+            });
+        } catch (const std::exception& e) {
+            // The run goes on without its call stack or variables.
+            Editor->AppendLog(QString::fromUtf8(e.what()));
+        }
+    }
+    Editor->CallStack->SetFrames(std::move(frames));
+    Editor->ShowVariables(variables);
+}
+
+void TTarnelMainForm::OpenStackFrame(const std::string& owner, const std::string& name, int line)
+{
+    if (name.empty() || !DataModule1)
+        return;
+    TOwnerItem& item = DataModule1->OwnerList->GetOwnerItem(owner);
+    for (TProcedureList* list : {&item.Functions, &item.Procedures})
+        for (int i = 0; i < list->Count(); ++i) {
+            auto entry = std::dynamic_pointer_cast<TProcedureItem>(list->GetObject(i));
+            if (!entry || entry->ProcedureName != name)
+                continue;
+            TPLSQLTabSheet* tab = Editor->OpenProcedure(entry);
+            UpdateCommandState();
+            if (tab && line > 0)
+                tab->GotoLine(std::min(line, tab->LineCount()));
+            return;
+        }
 }
 
 void TTarnelMainForm::syncRunInfo()

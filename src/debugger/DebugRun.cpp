@@ -5,6 +5,7 @@
 #include "debugger/DebugModule.h"
 #include "debugger/DebugRunHost.h"
 #include "debugger/ProgramCall.h"
+#include "debugger/OutputReader.h"
 #include "debugger/ProgramRun.h"
 
 #include <chrono>
@@ -101,10 +102,7 @@ void TDebugRun::RunToCursor(const std::shared_ptr<TProcedureItem>& program, TSam
     State_ = TRunState::Starting;
     try {
         TDataModule1& dm = DataModule_;
-        if (!dm.seTarget.Connected()) {
-            dm.seTarget.SetConnectString(dm.OraSession.ConnectString());
-            dm.seTarget.ConnectDirect();
-        }
+        PrepareTarget();
 
         dm.sqAlterCompileDebug.SQL().Clear();
         dm.sqAlterCompileDebug.SQL().Add("ALTER " + std::string(DBObjectTypeNames[program->ProcedureTypes]) + " " +
@@ -119,6 +117,7 @@ void TDebugRun::RunToCursor(const std::shared_ptr<TProcedureItem>& program, TSam
         ExecuteThread_ = std::make_unique<TSPExecuteThread>(dm, Host_);
         Host_.CommandStateChanged();
         ExecuteThread_->ProcedureItem = program;
+        ExecuteThread_->OnOutput = OnOutput;
         ExecuteThread_->Start();
 
         dm.sqAttach.ParamByName("default_timeout").SetAsInteger(DebugTimeout);
@@ -138,6 +137,19 @@ void TDebugRun::RunToCursor(const std::shared_ptr<TProcedureItem>& program, TSam
     // The run stays active even when the program already ended here: the
     // next step command sees that and closes it.
     State_ = TRunState::Stopped;
+}
+
+void TDebugRun::PrepareTarget()
+{
+    TOraSession& target = DataModule_.seTarget;
+    if (target.Connected())
+        return;
+    target.SetConnectString(DataModule_.OraSession.ConnectString());
+    target.ConnectDirect();
+    // Output stays on for the session; the worker's reading switches it on
+    // again in case a program switched it off.
+    if (OnOutput)
+        EnableOutput(target);
 }
 
 void TDebugRun::RunDebugCommand(TDebugCommand command)
@@ -225,6 +237,8 @@ void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem
         return;
     }
     const auto& list = debugger->Breakpoints().Items();
+    if (!remove)
+        Installed_.clear();
     int k = 0;
     if (list.empty())
         transient(0);
@@ -235,6 +249,23 @@ void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem
             ++k;
         }
         ApplyBreakpoint(static_cast<int>(i) + k, breakpoint, remove, program);
+        // The server numbers the breakpoints itself (the number is an out bind).
+        TOraSQL& set = DataModule_.sqSetBreakpoint;
+        if (!remove && set.ParamByName("Status").AsInteger() == 0)
+            Installed_.push_back(set.ParamByName("BreakpointNo").AsInteger());
+    }
+}
+
+void TDebugRun::DeleteInstalledBreakpoints()
+{
+    if (State_ != TRunState::Stopped || !ExecuteThread_)
+        return;
+    TOraSQL& statement = DataModule_.sqDeleteBreakpoint;
+    const std::vector<int> numbers = std::move(Installed_);
+    Installed_.clear();
+    for (int number : numbers) {
+        statement.ParamByName("BreakpointNo").SetAsInteger(number);
+        statement.Execute();
     }
 }
 
@@ -270,7 +301,10 @@ void TDebugRun::EndWorker()
         }
         worker.WaitFor();
     });
+    const bool completed = worker.CallSucceeded();
     ExecuteThread_.reset();
+    if (completed && OnCallCompleted)
+        OnCallCompleted();
 }
 
 bool TDebugRun::Shutdown()

@@ -10,8 +10,10 @@
 #include "debugger/SPExecuteThread.h"
 #include "debugger/uTarnelDebugger.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class IDebugRunHost;
 class TDataModule1;
@@ -60,6 +62,20 @@ public:
     std::string DebugSessionId;
     // Where the server last stopped.
     TPLSQLRunInfo RunInfo;
+    // When set, runs collect what the program printed: the target session's
+    // DBMS_OUTPUT is switched on when the session is connected (PrepareTarget)
+    // and the worker reads it once debugging has ended; this gets the lines
+    // on the UI thread before the outcome is shown.
+    TOutputHandler OnOutput;
+    // Called when a run's worker has ended after its call completed without
+    // an error (the target session may now hold the program's changes).
+    std::function<void()> OnCallCompleted;
+
+    // Connects the target session as the debugger session's user when it is
+    // not connected (switching its output on, see OnOutput). A run does this
+    // itself; the window may do it earlier so that nothing extra is sent
+    // while a run starts. Throws EOraError.
+    void PrepareTarget();
 
     TRunState State() const { return State_; }
     // The worker of the active run; null when there is no run.
@@ -90,6 +106,10 @@ public:
     void ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem& program, bool remove);
     // One request; a status of 0 marks the breakpoint accepted.
     void ApplyBreakpoint(int number, TBreakPointObject& breakpoint, bool remove, const TProcedureItem& program);
+    // While the run is stopped: deletes on the server the breakpoints of the
+    // tab's list that this run installed, so that the program no longer stops
+    // there (the tab's list was cleared). Nothing otherwise.
+    void DeleteInstalledBreakpoints();
 
     // Ends an active run for good (the window is closing): the worker shows
     // nothing more, the target is aborted, and the worker is joined; a worker
@@ -112,4 +132,6 @@ private:
     IDebugRunHost& Host_;
     TRunState State_ = TRunState::Idle;
     std::unique_ptr<TSPExecuteThread> ExecuteThread_;
+    // Server numbers of the list's breakpoints installed by this run.
+    std::vector<int> Installed_;
 };

@@ -31,6 +31,8 @@ public:
     // Removes the breakpoint on Line, or inserts a new one in line order.
     // Lines <= 0 are ignored.
     void Toggle(std::int32_t line);
+    // Removes every breakpoint.
+    void Clear() { Items_.clear(); }
     // Used by Toggle; neither keeps the order.
     TBreakPointObject* AddBreakpoint(std::int32_t line);
     TBreakPointObject* InsertBreakpoint(int index, std::int32_t line);

@@ -4,6 +4,8 @@
 // Thread use: UI thread only.
 #pragma once
 
+#include "debugger/OutputReader.h"
+
 #include <memory>
 
 class IDebugRunHost;
@@ -23,4 +25,9 @@ bool ConfirmArguments(IDebugRunHost& host, const std::shared_ptr<TProcedureItem>
 // that does not convert (ECallValueError), a server error (EOraError) and any
 // other failure propagate to the caller; values are only checked and
 // converted before anything is sent.
-void RunProgram(TDataModule1& dataModule, IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item);
+// With `showOutput`, the session's DBMS_OUTPUT is switched on before the call
+// and what the program printed is read back after it and handed over, before
+// the completion message; also when the call failed (then before the error
+// propagates).
+void RunProgram(TDataModule1& dataModule, IDebugRunHost& host, const std::shared_ptr<TProcedureItem>& item,
+                const TOutputHandler& showOutput = {});

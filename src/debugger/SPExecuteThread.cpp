@@ -100,6 +100,7 @@ void TSPExecuteThread::Execute()
             result = ReadBackCall(Statement_, *ProcedureItem);
         },
         message);
+    callSucceeded_ = ran;
     callReturned_ = true;
     if (ran) {
         std::lock_guard lock(Mutex_);
@@ -111,7 +112,11 @@ void TSPExecuteThread::Execute()
     // closing synchronize would wait for an event that never comes and the
     // target session would stay in debug mode.
     EndDebugging();
-    Report();
+    std::vector<std::string> output;
+    std::string outputError;
+    if (OnOutput && !quiet_)
+        Attempt([&] { output = ReadOutput(DataModule_.seTarget); }, outputError);
+    Report(output, outputError);
     {
         std::lock_guard lock(Mutex_);
         Finished_ = true;
@@ -128,7 +133,7 @@ void TSPExecuteThread::EndDebugging()
         AddError(message);
 }
 
-void TSPExecuteThread::Report()
+void TSPExecuteThread::Report(const std::vector<std::string>& output, const std::string& outputError)
 {
     if (quiet_)
         return;
@@ -137,6 +142,11 @@ void TSPExecuteThread::Report()
     Host_.Synchronize([&] {
         if (quiet_)
             return;
+        if (OnOutput) {
+            if (!outputError.empty())
+                Host_.AppendLog(outputError);
+            OnOutput(output);
+        }
         if (!errors.empty()) {
             Host_.AppendLog(errors);
             Host_.ShowMessage(ExecutionErrorMessage);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "db/OraSQL.h"
+#include "debugger/OutputReader.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,10 @@ public:
 
     // The program to run; set by the creator before Start.
     std::shared_ptr<TProcedureItem> ProcedureItem;
+    // When set (before Start), what the program printed is read on the
+    // target session once debugging has ended, and handed over on the UI
+    // thread before the outcome is shown. Not when quiet.
+    TOutputHandler OnOutput;
 
     void Start();
     // Asks the worker to stop. The body never looks: it ends when the call
@@ -46,6 +51,9 @@ public:
     // The program's call has returned (or failed); the worker then ends
     // debugging, whose own call the server holds until the debugger lets it go.
     bool CallReturned() const { return callReturned_; }
+    // The call returned without an error: what it changed stays in the
+    // target session's transaction.
+    bool CallSucceeded() const { return callSucceeded_; }
     // The body has returned.
     bool Finished() const;
     // Waits at most `timeout` for the body; true when it has returned.
@@ -62,7 +70,7 @@ public:
 private:
     void Execute();
     void EndDebugging();
-    void Report();
+    void Report(const std::vector<std::string>& output, const std::string& outputError);
     void AddError(const std::string& message);
 
     TDataModule1& DataModule_;
@@ -72,6 +80,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> quiet_{false};
     std::atomic<bool> callReturned_{false};
+    std::atomic<bool> callSucceeded_{false};
 
     mutable std::mutex Mutex_;
     mutable std::condition_variable Done_;

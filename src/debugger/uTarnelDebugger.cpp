@@ -52,6 +52,13 @@ void TSampleDebugger::ToggleBreakpoint(int line)
         OnBreakpointChange(this, line);
 }
 
+void TSampleDebugger::ClearBreakpoints()
+{
+    Breakpoints_.Clear();
+    if (OnBreakpointChange)
+        OnBreakpointChange(this, 0);
+}
+
 void TSampleDebugger::ApplyRunInfo(const TPLSQLRunInfo* runInfo)
 {
     if (!runInfo)

@@ -60,6 +60,8 @@ public:
     void ResetExecutableLines(int maxLine);
     // Lines <= 0 are ignored without an event.
     void ToggleBreakpoint(int line);
+    // Removes every breakpoint; one OnBreakpointChange with line 0 (all lines).
+    void ClearBreakpoints();
     // Takes RunInfo->Line as the current line and always raises
     // OnCurrentLineChange; a null RunInfo changes nothing.
     void ApplyRunInfo(const TPLSQLRunInfo* runInfo);

@@ -5,6 +5,8 @@
 #include "catalog/SmartQueryReader.h"
 #include "debugger/DebugModule.h"
 #include "debugger/LineMap.h"
+#include "debugger/Variables.h"
+#include "editor/CallStackView.h"
 #include "editor/SqlHighlighter.h"
 #include "views/BusyWait.h"
 #include "views/ImageList.h"
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -80,6 +83,26 @@ QWidget* AddPage(QTabWidget* pages, const char* name, const QString& caption)
     return page;
 }
 
+// Puts `widget` on `page`, filling it.
+void FillPage(QWidget* page, QWidget* widget)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widget);
+}
+
+// A page holding one read-only text in the code font (the log, the output).
+QPlainTextEdit* AddMemoPage(QTabWidget* pages, const char* pageName, const QString& caption, const char* name)
+{
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    memo->setAccessibleName(caption);
+    memo->setFont(EditorFont());
+    FillPage(AddPage(pages, pageName, caption), memo);
+    return memo;
+}
+
 } // namespace
 
 TPLSQLEditerPage::TPLSQLEditerPage(QWidget* parent) : QTabWidget(parent)
@@ -135,15 +158,21 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     RkGridView3->AddColumn("OX", TRkColumnKind::Textual, 80);
     RkGridView3->setAccessibleName("Breakpoint");
 
-    QWidget* logPage = AddPage(PageControl2, "TabSheet1", "Log");
-    Memo1 = new QPlainTextEdit(logPage);
-    Memo1->setObjectName("Memo1");
-    Memo1->setReadOnly(true);
-    Memo1->setAccessibleName("Log");
-    Memo1->setFont(EditorFont());
-    auto* logLayout = new QVBoxLayout(logPage);
-    logLayout->setContentsMargins(0, 0, 0, 0);
-    logLayout->addWidget(Memo1);
+    Memo1 = AddMemoPage(PageControl2, "TabSheet1", "Log", "Memo1");
+    Memo2 = AddMemoPage(PageControl2, "TabSheet8", "Output", "Memo2");
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    CallStack = new TCallStackView;
+    FillPage(AddPage(PageControl2, "TabSheet9", "Call Stack"), CallStack);
+
+    VariablesView = new QTreeWidget;
+    VariablesView->setObjectName("VariablesView");
+    VariablesView->setAccessibleName("Variables");
+    VariablesView->setColumnCount(2);
+    VariablesView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    VariablesView->setRootIsDecorated(false);
+    VariablesView->header()->resizeSection(0, 200);
+    FillPage(AddPage(PageControl2, "TabSheet10", "Variables"), VariablesView);
 
     PageControl2->setCurrentIndex(0);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
@@ -328,6 +357,33 @@ void TPLSQLEditor::applyHighlighter(QsciScintilla* editor)
 void TPLSQLEditor::AppendLog(const QString& line)
 {
     Memo1->appendPlainText(line);
+}
+
+void TPLSQLEditor::ClearOutput()
+{
+    Memo2->clear();
+}
+
+void TPLSQLEditor::ShowOutput(const std::vector<std::string>& lines)
+{
+    if (lines.empty())
+        return;
+    QStringList text;
+    text.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        text << QString::fromStdString(line);
+    Memo2->appendPlainText(text.join('\n'));
+    PageControl2->setCurrentWidget(Memo2->parentWidget());
+}
+
+void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
+{
+    VariablesView->clear();
+    for (const TVariable& v : variables) {
+        auto* item = new QTreeWidgetItem(VariablesView);
+        item->setText(0, QString::fromStdString(v.Name));
+        item->setText(1, QString::fromStdString(v.Value));
+    }
 }
 
 void TPLSQLEditor::GotoError(int row)

@@ -17,11 +17,16 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class QPlainTextEdit;
+class QTreeWidget;
+struct TVariable;
 class QSplitter;
 class QsciScintilla;
 class TBusyWait;
+class TCallStackView;
 class TDebugSupportPlugin;
 class TImageList;
 class TPLSQLEditor;
@@ -88,6 +93,9 @@ public:
     TRkGridView* RkGridView2 = nullptr;   // arguments
     TRkGridView* RkGridView3 = nullptr;   // breakpoints
     QPlainTextEdit* Memo1 = nullptr;      // the log
+    QPlainTextEdit* Memo2 = nullptr;      // what the last run printed
+    TCallStackView* CallStack = nullptr;  // the frames at the current stop
+    QTreeWidget* VariablesView = nullptr; // the variables in scope at the current stop
     TSynSQLSyn* SynSQLSyn1 = nullptr;
 
     TPLSQLTabSheet* OpenProcedure(const std::shared_ptr<TProcedureItem>& entry);
@@ -106,6 +114,12 @@ public:
     void SetTableNames(const QStringList& names);
     // Appends a line to the log and scrolls to it.
     void AppendLog(const QString& line);
+    // The Output page: emptied when a run starts; the lines a run printed
+    // are added when it ends, and the page comes to the front if there are any.
+    void ClearOutput();
+    void ShowOutput(const std::vector<std::string>& lines);
+    // The Variables page: name and value of each variable (empty: none).
+    void ShowVariables(const std::vector<TVariable>& variables);
 
     // Stores the active tab's text on the server and lists its errors.
     void Compile(TPLSQLTabSheet* tab);

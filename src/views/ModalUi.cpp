@@ -7,6 +7,26 @@
 
 IModalUi::~IModalUi() = default;
 
+QString IModalUi::AskSaveFile(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
+QString IModalUi::AskOpenFile(const QString&, const QString&)
+{
+    return {};
+}
+
+bool IModalUi::Confirm(const QString&)
+{
+    return false;
+}
+
+int IModalUi::Choose(const QString&, const QStringList&)
+{
+    return -1;
+}
+
 namespace {
 std::atomic<IModalUi*> installed{nullptr};
 }

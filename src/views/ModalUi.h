@@ -11,6 +11,7 @@
 #include "db/ConnectPrompt.h"
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 
@@ -31,6 +32,18 @@ public:
     // fills in the dialog's widgets and presses its buttons here.
     virtual int ExecDialog(QDialog& dialog) = 0;
     // The connect dialog (IConnectPrompt::Execute): true when connected.
+
+    // The file dialogs: the chosen path, empty when cancelled. `filter` is
+    // in Qt's "Name (*.a *.b);;All files (*)" form; `suggested` pre-fills
+    // the save dialog's file name. An implementation that cannot ask
+    // answers as if cancelled.
+    virtual QString AskSaveFile(const QString& caption, const QString& suggested, const QString& filter);
+    virtual QString AskOpenFile(const QString& caption, const QString& filter);
+    // A yes/no question; false also when it cannot be asked.
+    virtual bool Confirm(const QString& text);
+    // A question with its own answers (button captions, in order): the index
+    // of the chosen one, -1 when cancelled or when it cannot be asked.
+    virtual int Choose(const QString& text, const QStringList& choices);
 };
 
 // The interface in force; null until the application or a test installs one.

@@ -1,0 +1,209 @@
+// Variables: names in scope from the parsed source, values from GET_VALUE.
+#include "debugger/Variables.h"
+
+#include "db/OraSQL.h"
+#include "db/SmartQuery.h"
+#include "sandbox/plsql/parser.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+namespace ps = sandbox::plsql;
+
+const char* const SourceSQL =
+    "SELECT text FROM sys.all_source WHERE owner = :owner AND name = :name "
+    "AND type IN ('FUNCTION', 'PROCEDURE', 'PACKAGE BODY') ORDER BY type, line";
+
+const char* const GetValueSQL =
+    "DECLARE\n"
+    "  l_value VARCHAR2(32767);\n"
+    "BEGIN\n"
+    "  :status := DBMS_DEBUG.GET_VALUE(:name, 0, l_value, NULL);\n"
+    "  :value := l_value;\n"
+    "END;";
+
+bool Holds(const ps::Routine& r, int line)
+{
+    return r.body && r.body->beginLine <= line && line <= r.body->endLine;
+}
+
+using AddName = std::function<void(const std::string&)>;
+
+// Record types declared in the source: name -> field names.
+using RecordTypes = std::map<std::string, std::vector<std::string>>;
+
+void AddDeclared(const ps::Block& block, const AddName& add, RecordTypes& records)
+{
+    for (const ps::Decl& d : block.decls) {
+        if (d.k == ps::Decl::K::Type && d.type && d.type->form == ps::TypeDecl::Form::Record) {
+            auto& fields = records[d.type->name];
+            fields.clear();
+            for (const auto& field : d.type->fields)
+                fields.push_back(field.first);
+        }
+        if (d.k != ps::Decl::K::Var || !d.var)
+            continue;
+        // A record of a type declared here is shown field by field: GET_VALUE
+        // reads scalars only.
+        const ps::TypeSpec& spec = d.var->spec;
+        const auto record = spec.attr.empty() && spec.name.size() == 1 ? records.find(spec.name[0]) : records.end();
+        if (record == records.end() || record->second.empty()) {
+            add(d.var->name);
+            continue;
+        }
+        for (const std::string& field : record->second)
+            add(d.var->name + "." + field);
+    }
+}
+
+// The names that statements around `line` bring into scope: the variables
+// of nested blocks and the indexes of FOR loops that hold the line.
+void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& add, RecordTypes records);
+
+void AddNestedBlock(const ps::Block& block, int line, const AddName& add, RecordTypes records)
+{
+    AddDeclared(block, add, records);
+    AddNested(block.body, line, add, records);
+    for (const ps::Handler& handler : block.handlers)
+        AddNested(handler.body, line, add, records);
+}
+
+void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& add, RecordTypes records)
+{
+    for (const ps::StmtPtr& statement : body) {
+        if (!statement || statement->pos.line > line)
+            continue;
+        if (const auto* b = dynamic_cast<const ps::BlockStmt*>(statement.get())) {
+            if (b->block && b->block->beginLine <= line && line <= b->block->endLine)
+                AddNestedBlock(*b->block, line, add, records);
+        } else if (const auto* loop = dynamic_cast<const ps::LoopStmt*>(statement.get())) {
+            if (line <= loop->endLine) {
+                if (loop->loopKind == ps::LoopKind::ForRange || loop->loopKind == ps::LoopKind::ForCursor)
+                    add(loop->indexName);
+                AddNested(loop->body, line, add, records);
+            }
+        } else if (const auto* branch = dynamic_cast<const ps::IfStmt*>(statement.get())) {
+            for (const auto& [condition, statements] : branch->branches)
+                AddNested(statements, line, add, records);
+            AddNested(branch->otherwise, line, add, records);
+        } else if (const auto* choice = dynamic_cast<const ps::CaseStmt*>(statement.get())) {
+            for (const auto& [value, statements] : choice->whens)
+                AddNested(statements, line, add, records);
+            AddNested(choice->otherwise, line, add, records);
+        }
+    }
+}
+
+} // namespace
+
+std::string GetValueStatusText(int status)
+{
+    switch (status) {
+    case 1:
+        return "(error_bogus_frame)";
+    case 2:
+        return "(error_no_debug_info)";
+    case 3:
+        return "(not in scope or not a scalar)";
+    case 4:
+        return "(error_unknown_type)";
+    case StatusIndexedTable:
+        return "(collection)";
+    case StatusNullValue:
+        return "NULL";
+    default:
+        return "(status " + std::to_string(status) + ")";
+    }
+}
+
+std::vector<std::string> NamesInScope(const std::string& source, int line)
+{
+    ps::ParsedSource parsed = ps::parseSource(source);
+    const ps::Routine* innermost = nullptr;
+    for (const auto& r : parsed.routines)
+        if (r && Holds(*r, line) && (!innermost || r->body->beginLine >= innermost->body->beginLine))
+            innermost = r.get();
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    auto add = [&](const std::string& name) {
+        if (!name.empty() && seen.insert(name).second)
+            names.push_back(name);
+    };
+    std::vector<const ps::Routine*> chain;
+    for (const ps::Routine* r = innermost; r; r = r->parent)
+        chain.push_back(r);
+    // Types are visible from the outermost routine in; names are listed
+    // from the innermost out.
+    RecordTypes records;
+    const AddName ignore = [](const std::string&) {};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        AddDeclared(*(*it)->body, ignore, records);
+    for (const ps::Routine* r : chain) {
+        for (const ps::Param& p : r->params)
+            add(p.name);
+        AddDeclared(*r->body, add, records);
+    }
+    if (innermost) {
+        AddNested(innermost->body->body, line, add, records);
+        for (const ps::Handler& handler : innermost->body->handlers)
+            AddNested(handler.body, line, add, records);
+    }
+    return names;
+}
+
+std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name)
+{
+    TSmartQuery query(&session);
+    query.SQL().SetText(SourceSQL);
+    query.ParamByName("owner").SetAsString(owner);
+    query.ParamByName("name").SetAsString(name);
+    query.Open();
+    std::string text;
+    for (query.First(); !query.Eof(); query.Next()) {
+        std::string line = query.Fields(0).AsString();
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    query.Close();
+    return text;
+}
+
+std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::vector<std::string>& names)
+{
+    TOraSQL statement(&debuggerSession);
+    statement.SQL().SetText(GetValueSQL);
+    statement.Params().Clear();
+    statement.Params().Add("status", TParamDirection::Out, TOraDataType::Integer);
+    statement.Params().Add("name", TParamDirection::In, TOraDataType::String, 512);
+    statement.Params().Add("value", TParamDirection::Out, TOraDataType::String, 32767);
+    auto read = [&](const std::string& name) {
+        statement.ParamByName("name").SetAsString(name);
+        statement.Execute();
+        const int status = statement.ParamByName("status").AsInteger();
+        return std::make_pair(status, status == 0 ? statement.ParamByName("value").AsString()
+                                                  : GetValueStatusText(status));
+    };
+    std::vector<TVariable> variables;
+    for (const std::string& name : names) {
+        const auto [status, value] = read(name);
+        variables.push_back({name, value});
+        if (status != StatusIndexedTable)
+            continue;
+        // Elements from index 1 on, up to the first index that has none
+        // (a sparse table shows its elements up to its first gap).
+        for (int i = 1; i <= MaxElementsShown; ++i) {
+            const std::string element = name + "(" + std::to_string(i) + ")";
+            const auto [elementStatus, elementValue] = read(element);
+            if (elementStatus != 0 && elementStatus != StatusNullValue)
+                break;
+            variables.push_back({element, elementValue});
+        }
+    }
+    return variables;
+}

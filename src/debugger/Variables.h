@@ -1,0 +1,43 @@
+// Variables: the variables in scope where a program stopped and their
+// values. Which names are in scope comes from parsing the unit's stored
+// source on the client with the project's PL/SQL parser; the values come
+// from DBMS_DEBUG.GET_VALUE on the debugger session (frame 0).
+//
+// Thread use: any thread; the session serialises the statements.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TOraSession;
+
+struct TVariable {
+    std::string Name;
+    std::string Value;   // the value, or why there is none ("NULL", a status name)
+};
+
+// The names in scope at `line` of a stored unit's source (as ALL_SOURCE holds
+// it): the innermost routine's parameters and the variables declared in its
+// declaration section, then those of the routines around it, then the
+// variables of nested blocks and the indexes of FOR loops that hold the line.
+// Each name once (GET_VALUE reads the innermost of equal names). A record of
+// a type declared in the source comes as its fields ("V.F"). Empty when the
+// source does not parse or no routine holds the line.
+std::vector<std::string> NamesInScope(const std::string& source, int line);
+
+// The stored source of a function, procedure or package body, lines joined
+// by LF; empty when there is none. Throws EOraError.
+std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name);
+
+// GET_VALUE of each name in the current frame; a collection is followed by
+// its elements ("T(1)", "T(2)" ...). Throws EOraError.
+std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::vector<std::string>& names);
+
+// GET_VALUE statuses the page acts on.
+inline constexpr int StatusIndexedTable = 18;   // error_indexed_table
+inline constexpr int StatusNullValue = 32;      // error_nullvalue
+// Elements of a collection read at most.
+inline constexpr int MaxElementsShown = 100;
+
+// What a GET_VALUE status other than success means, as the page shows it.
+std::string GetValueStatusText(int status);
