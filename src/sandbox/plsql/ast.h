@@ -294,10 +294,12 @@ struct ConstructorExpr : Expr {   // t_list('a', 'b') for nested tables and varr
 
 // ---- statements -------------------------------------------------------------------
 
-enum class Flow { Normal, Exit, Continue, Return };
+// Goto: leaving statement lists until the one holding the label in Exec::gotoLabel.
+enum class Flow { Normal, Exit, Continue, Return, Goto };
 
 struct Stmt {
     Pos pos;
+    std::vector<std::string> labels;   // <<name>> before the statement: GOTO targets
     virtual ~Stmt() = default;
     virtual Flow exec(Exec& x) const = 0;
 };
@@ -367,6 +369,11 @@ struct ExitStmt : Stmt {          // EXIT / CONTINUE [label] [WHEN cond]
     bool isContinue = false;
     std::string label;
     ExprPtr when;
+    Flow exec(Exec& x) const override;
+};
+
+struct GotoStmt : Stmt {
+    std::string label;
     Flow exec(Exec& x) const override;
 };
 

@@ -268,6 +268,8 @@ void Resolver::routineBody(Routine& r)
     routine_ = &r;
     level_ = r.level;
     block_ = nullptr;
+    size_t nq = qualifiers_.size();
+    qualifiers_.emplace_back(r.name, &params);
     for (auto& p : r.params) {
         p.slot = r.slotCount++;
         Symbol s;
@@ -284,6 +286,7 @@ void Resolver::routineBody(Routine& r)
     resolveRoutineBlock(r, *r.body);
     for (auto& p : r.params)
         r.body->symbols.insert(r.body->symbols.begin(), DebugSymbol{p.name, p.slot, p.type});
+    qualifiers_.resize(nq);
     routine_ = savedRoutine;
     level_ = savedLevel;
     scope_ = savedScope;
@@ -292,7 +295,11 @@ void Resolver::routineBody(Routine& r)
 
 void Resolver::resolveRoutineBlock(Routine&, Block& b)
 {
+    GotoScope saved = std::move(gotos_);
+    gotos_ = {stmtLists_.size(), {}, {}};
     block(b);
+    strayGotos();
+    gotos_ = std::move(saved);
     line(b.endLine);   // the END line: where a step stops before returning
 }
 

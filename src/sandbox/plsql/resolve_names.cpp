@@ -78,12 +78,24 @@ Symbol* Resolver::qualified(const NameExpr& n)
     if (n.parts.size() < 2 || n.parts[0].hasArgs)
         return nullptr;
     const std::string& q = n.parts[0].name;
-    bool names = q == unit_.name && !unit_.name.empty();
-    for (const Routine* r = routine_; r && !names; r = r->parent)
-        names = r->name == q;
-    for (const Block* b = block_; b && !names; b = b->parent)
-        names = b->label == q;
-    return names ? lookup(n.parts[1].name) : nullptr;
+    const std::string& item = n.parts[1].name;
+    // The qualifier's own scope decides, so LABEL.X is the labelled block's X
+    // even where an inner block declares an X of its own.
+    bool named = false;
+    for (auto it = qualifiers_.rbegin(); it != qualifiers_.rend(); ++it) {
+        if (it->first != q)
+            continue;
+        named = true;
+        if (auto f = it->second->syms.find(item); f != it->second->syms.end())
+            return &f->second;
+    }
+    if (!named && q == unit_.name && !unit_.name.empty()) {
+        // PKG.X inside package PKG: the package's own item, not a local X
+        for (Scope* s = scope_; s; s = s->parent)
+            if (auto f = s->syms.find(item); f != s->syms.end() && f->second.pkgUnit == &unit_)
+                return &f->second;
+    }
+    return nullptr;
 }
 
 ExprPtr Resolver::fromUnitName(NameExpr& n, size_t& i, Want want, const std::string& full)

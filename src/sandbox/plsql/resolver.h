@@ -222,6 +222,21 @@ private:
     bool inSpec_ = false;
     bool readOnlyTarget_ = false;
     std::vector<std::string> loops_;
+    // Scopes a qualifier names, innermost last: block labels, routine names
+    // (parameters, then the routine's own block), the package name.
+    std::vector<std::pair<std::string, Scope*>> qualifiers_;
+    // GOTO: the statement lists around the statement being resolved (those of
+    // the current routine start at gotoFloor_), the routine's labels, and the
+    // GOTOs whose label no list around them holds, judged at the routine's end.
+    struct GotoScope {
+        size_t floor;
+        std::set<std::string> labels;
+        std::vector<const GotoStmt*> stray;
+    };
+    std::vector<const std::vector<StmtPtr>*> stmtLists_;
+    GotoScope gotos_{0, {}, {}};
+    void gotoTarget(const GotoStmt& g);
+    void strayGotos();
     int elementBinds_ = 0;
     std::map<std::string, std::vector<Column>> tableCache_;
     std::map<std::string, CompileEnv::Found> unitCache_;
