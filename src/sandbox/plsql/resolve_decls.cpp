@@ -218,7 +218,8 @@ bool Resolver::sameSignature(const Routine& a, const Routine& b)
     if (a.params.size() != b.params.size() || a.isFunction != b.isFunction)
         return false;
     for (size_t i = 0; i < a.params.size(); ++i)
-        if (a.params[i].name != b.params[i].name || a.params[i].mode != b.params[i].mode)
+        if (a.params[i].name != b.params[i].name || a.params[i].mode != b.params[i].mode ||
+            !sameParamType(a.params[i].type, b.params[i].type))
             return false;
     return true;
 }

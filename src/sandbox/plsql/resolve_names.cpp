@@ -343,23 +343,9 @@ std::vector<Resolver::ArgInfo> Resolver::resolveArgs(std::vector<Arg>& args)
 ExprPtr Resolver::call(const std::vector<Routine*>& cands, NamePart& part, Want want, const Unit* via)
 {
     auto info = resolveArgs(part.args);
-    const Routine* chosen = nullptr;
     std::vector<int> where;
-    for (int pass = 0; pass < 2 && !chosen; ++pass) {
-        for (Routine* r : cands) {
-            std::vector<int> w;
-            if (!bindArgs(r->params, part.args, w))
-                continue;
-            if (pass == 0 && !typesFit(r->params, part.args, w))
-                continue;
-            chosen = r;
-            where = w;
-            break;
-        }
-        if (cands.size() == 1 && chosen == nullptr)
-            break;
-    }
     const std::string& name = part.name;
+    const Routine* chosen = chooseOverload(cands, part.args, where, want == Want::Procedure, name, part.pos);
     if (!chosen)
         fail(part.pos, "PLS-00306: wrong number or types of arguments in call to '" + name + "'", 306);
     if (!typesFit(chosen->params, part.args, where))
@@ -404,20 +390,8 @@ std::string Resolver::exprText(const Expr& e)
 ExprPtr Resolver::nativeCall(const std::vector<const NativeRoutine*>& cands, NamePart& part, Want want)
 {
     auto info = resolveArgs(part.args);
-    const NativeRoutine* chosen = nullptr;
     std::vector<int> where;
-    for (int pass = 0; pass < 2 && !chosen; ++pass) {
-        for (const NativeRoutine* r : cands) {
-            std::vector<int> w;
-            if (!bindArgs(r->params, part.args, w))
-                continue;
-            if (pass == 0 && !typesFit(r->params, part.args, w))
-                continue;
-            chosen = r;
-            where = w;
-            break;
-        }
-    }
+    const NativeRoutine* chosen = chooseOverload(cands, part.args, where, want == Want::Procedure, part.name, part.pos);
     if (!chosen || !typesFit(chosen->params, part.args, where))
         fail(part.pos, "PLS-00306: wrong number or types of arguments in call to '" + part.name + "'", 306);
     bool isFunction = chosen->returnType != nullptr;

@@ -195,6 +195,60 @@ private:
         return true;
     }
 
+    // The overload a call means: among the candidates its arguments bind to,
+    // the one whose every argument is at least as close as in any other and
+    // closer in one (PLS-00307 when no single one is). A procedure call
+    // prefers procedures, a function call functions.
+    template <class R>
+    const R* chooseOverload(const std::vector<R*>& cands, std::vector<Arg>& args, std::vector<int>& where,
+                            bool wantProcedure, const std::string& name, Pos pos)
+    {
+        struct Fit {
+            const R* r;
+            std::vector<int> where, cost;
+        };
+        std::vector<Fit> fits;
+        for (const R* r : cands) {
+            Fit f{r, {}, {}};
+            if (!bindArgs(r->params, args, f.where) || !typesFit(r->params, args, f.where))
+                continue;
+            f.cost.assign(args.size(), 0);
+            for (size_t k = 0; k < r->params.size(); ++k)
+                if (f.where[k] >= 0)
+                    f.cost[f.where[k]] = conversionCost(r->params[k].type, args[f.where[k]].value->type);
+            fits.push_back(std::move(f));
+        }
+        if (fits.empty())
+            return nullptr;
+        auto isProc = [](const R* r) { return routineIsProcedure(*r); };
+        if (std::any_of(fits.begin(), fits.end(), [&](const Fit& f) { return isProc(f.r) == wantProcedure; }))
+            fits.erase(std::remove_if(fits.begin(), fits.end(),
+                                      [&](const Fit& f) { return isProc(f.r) != wantProcedure; }),
+                       fits.end());
+        auto beats = [](const Fit& a, const Fit& b) {
+            bool better = false;
+            for (size_t i = 0; i < a.cost.size(); ++i) {
+                if (a.cost[i] > b.cost[i])
+                    return false;
+                better |= a.cost[i] < b.cost[i];
+            }
+            return better;
+        };
+        const Fit* best = nullptr;
+        for (const Fit& f : fits) {
+            bool beaten = std::any_of(fits.begin(), fits.end(), [&](const Fit& g) { return beats(g, f); });
+            if (beaten)
+                continue;
+            if (best)
+                fail(pos, "PLS-00307: too many declarations of '" + name + "' match this call", 307);
+            best = &f;
+        }
+        where = best->where;
+        return best->r;
+    }
+    static bool routineIsProcedure(const Routine& r) { return !r.isFunction; }
+    static bool routineIsProcedure(const NativeRoutine& r) { return r.returnType == nullptr; }
+
     template <class P>
     void checkOutArgs(const std::vector<P>& params, std::vector<Arg>& args, const std::vector<int>& where,
                       const std::vector<ArgInfo>& info)
