@@ -294,17 +294,19 @@ struct ConstructorExpr : Expr {   // t_list('a', 'b') for nested tables and varr
 
 // ---- statements -------------------------------------------------------------------
 
-enum class Flow { Normal, Exit, Continue, Return };
+// Goto: leaving statement lists until the one holding the label in Exec::gotoLabel.
+enum class Flow { Normal, Exit, Continue, Return, Goto };
 
 // What a statement is, so that passes over the tree dispatch with a switch.
 enum class StmtKind {
-    Null, Assign, Call, If, Case, Loop, Exit, Return, Raise, Sql, Open, Fetch, Close, ExecImmediate, Block, Fused
+    Null, Assign, Call, If, Case, Loop, Exit, Goto, Return, Raise, Sql, Open, Fetch, Close, ExecImmediate, Block, Fused
 };
 
 struct Stmt {
     explicit Stmt(StmtKind k) : kind(k) {}
     const StmtKind kind;
     Pos pos;
+    std::vector<std::string> labels;   // <<name>> before the statement: GOTO targets
     virtual ~Stmt() = default;
     virtual Flow exec(Exec& x) const = 0;
 };
@@ -381,6 +383,12 @@ struct ExitStmt : Stmt {          // EXIT / CONTINUE [label] [WHEN cond]
     bool isContinue = false;
     std::string label;
     ExprPtr when;
+    Flow exec(Exec& x) const override;
+};
+
+struct GotoStmt : Stmt {
+    GotoStmt() : Stmt(StmtKind::Goto) {}
+    std::string label;
     Flow exec(Exec& x) const override;
 };
 

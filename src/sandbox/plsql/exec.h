@@ -125,6 +125,7 @@ struct Exec {
     int64_t sqlRowCount = 0;
     int sqlFound = -1;
 
+    std::string gotoLabel;                      // label a GOTO is on its way to
     std::string pendingLabel;                   // label of the loop an EXIT / CONTINUE targets
     std::vector<const RaisedError*> handling;   // errors whose handlers are running (SQLCODE, RAISE;)
 

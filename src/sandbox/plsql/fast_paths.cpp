@@ -99,6 +99,7 @@ StmtPtr fuseAssignment(StmtPtr& s)
     f->op = b->op;
     f->plsInteger = pls || (b->type && b->type->kind == TypeKind::PlsInteger);
     f->pos = s->pos;
+    f->labels = s->labels;   // still a GOTO target
     f->general = std::move(s);
     return f;
 }

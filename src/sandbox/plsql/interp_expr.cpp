@@ -1,5 +1,6 @@
 // interp_expr.cpp - evaluation of expressions: variables, arithmetic with
 // Oracle's NULL rules, three-valued logic, records and collections.
+#include "sandbox/plsql/error_messages.h"
 #include "sandbox/plsql/exec.h"
 
 #include <cmath>
@@ -635,15 +636,7 @@ Val SqlCodeExpr::eval(Exec& x) const
         return Val::integer(e ? e->sqlcode() : 0);
     if (code) {
         auto c = toInt(code->eval(x));
-        if (!c || *c == 0)
-            return Val::str("ORA-0000: normal, successful completion");
-        if (*c == 100)
-            return Val::str("ORA-01403: no data found");
-        if (*c > 0)
-            return Val::str("User-Defined Exception");
-        if (e && e->sqlcode() == *c)
-            return Val::str(e->message);
-        return Val::str(oraCode(static_cast<int>(-*c)) + ": Message " + std::to_string(-*c) + " not found");
+        return Val::str(sqlerrmText(c ? *c : 0));
     }
     if (!e)
         return Val::str("ORA-0000: normal, successful completion");

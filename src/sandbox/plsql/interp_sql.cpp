@@ -384,7 +384,7 @@ Flow cursorLoop(Exec& x, const LoopStmt& l)
         Flow f = runStatements(x, l.body);
         if (f == Flow::Normal)
             continue;
-        if (f == Flow::Return)
+        if (f == Flow::Return || f == Flow::Goto)
             return f;
         if (!x.pendingLabel.empty() && x.pendingLabel != l.label)
             return f;

@@ -12,11 +12,22 @@ namespace sandbox::plsql {
 Flow runStatements(Exec& x, const std::vector<StmtPtr>& body)
 {
     try {
-        for (const auto& s : body) {
-            x.statement(s->pos.line);
-            Flow f = s->exec(x);
-            if (f != Flow::Normal)
+        for (size_t i = 0; i < body.size(); ++i) {
+            const Stmt& s = *body[i];
+            x.statement(s.pos.line);
+            Flow f = s.exec(x);
+            if (f == Flow::Normal)
+                continue;
+            if (f != Flow::Goto)
                 return f;
+            // The compiler only lets a GOTO reach labels of lists around it.
+            auto at = std::find_if(body.begin(), body.end(), [&](const StmtPtr& t) {
+                return std::find(t->labels.begin(), t->labels.end(), x.gotoLabel) != t->labels.end();
+            });
+            if (at == body.end())
+                return f;
+            x.gotoLabel.clear();
+            i = static_cast<size_t>(at - body.begin()) - 1;
         }
     } catch (const OraError& e) {
         // The innermost statement list around the error: its frame, line
@@ -203,8 +214,8 @@ bool loopExit(Exec& x, Flow f, const std::string& label, Flow& out)
 {
     if (f == Flow::Normal)
         return false;
-    if (f == Flow::Return) {
-        out = Flow::Return;
+    if (f == Flow::Return || f == Flow::Goto) {
+        out = f;
         return true;
     }
     const std::string& target = x.pendingLabel;
@@ -300,6 +311,12 @@ Flow ExitStmt::exec(Exec& x) const
         return Flow::Normal;
     x.pendingLabel = label;
     return isContinue ? Flow::Continue : Flow::Exit;
+}
+
+Flow GotoStmt::exec(Exec& x) const
+{
+    x.gotoLabel = label;
+    return Flow::Goto;
 }
 
 Flow ReturnStmt::exec(Exec& x) const

@@ -770,24 +770,29 @@ private:
     {
         enter();
         Guard g{*this};
-        const Token& t = cur();
         Pos p = pos();
         StmtPtr s;
         std::string label;
-        if (t.isOp("<<")) {
-            if (peek(3).isWord("DECLARE") || peek(3).isWord("BEGIN")) {
+        std::vector<std::string> labels;
+        while (cur().isOp("<<")) {
+            next();
+            labels.push_back(ident());
+            expect(">>");
+        }
+        if (!labels.empty()) {
+            label = labels.back();
+            if (cur().isWord("DECLARE") || cur().isWord("BEGIN")) {
                 auto bs = std::make_unique<BlockStmt>();
                 bs->block = block();
+                bs->block->pos = p;
+                bs->block->beginLine = p.line;
+                bs->block->label = label;
                 expect(";");
                 bs->pos = p;
+                bs->labels = std::move(labels);
                 return bs;
             }
-            next();
-            label = ident();
-            expect(">>");
             p = pos();
-            if (!cur().isWord("LOOP") && !cur().isWord("WHILE") && !cur().isWord("FOR"))
-                return statement();   // a label before a plain statement (GOTO targets are not supported)
         }
         const Token& k = cur();
         if (k.isWord("NULL") && peek().isOp(";")) {
@@ -849,8 +854,10 @@ private:
         } else if (k.isWord("EXECUTE") && peek().isWord("IMMEDIATE")) {
             s = execImmediate();
         } else if (k.isWord("GOTO")) {
-            error(k, "PLS-00999: implementation restriction (may be temporary) GOTO is not supported", 999);
-            throw Abort{};
+            next();
+            auto g = std::make_unique<GotoStmt>();
+            g->label = ident();
+            s = std::move(g);
         } else if (k.kind == Tok::Bind) {
             auto a = std::make_unique<AssignStmt>();
             auto b = std::make_unique<BindExpr>();
@@ -881,6 +888,7 @@ private:
         }
         expect(";");
         s->pos = p;
+        s->labels = std::move(labels);
         return s;
     }
 

@@ -212,7 +212,8 @@ bool Resolver::sameSignature(const Routine& a, const Routine& b)
     if (a.params.size() != b.params.size() || a.isFunction != b.isFunction)
         return false;
     for (size_t i = 0; i < a.params.size(); ++i)
-        if (a.params[i].name != b.params[i].name || a.params[i].mode != b.params[i].mode)
+        if (a.params[i].name != b.params[i].name || a.params[i].mode != b.params[i].mode ||
+            !sameParamType(a.params[i].type, b.params[i].type))
             return false;
     return true;
 }
@@ -256,6 +257,7 @@ void Resolver::routineBody(Routine& r)
     routine_ = &r;
     level_ = r.level;
     block_ = nullptr;
+    qualifiers_.emplace_back(r.name, params.scope());
     for (auto& p : r.params) {
         p.slot = r.slotCount++;
         Symbol s;
@@ -276,7 +278,11 @@ void Resolver::routineBody(Routine& r)
 
 void Resolver::resolveRoutineBlock(Routine&, Block& b)
 {
+    GotoScope saved = std::move(gotos_);
+    gotos_ = {stmtLists_.size(), {}, {}};
     block(b);
+    strayGotos();
+    gotos_ = std::move(saved);
     line(b.endLine);   // the END line: where a step stops before returning
 }
 

@@ -78,12 +78,24 @@ Symbol* Resolver::qualified(const NameExpr& n)
     if (n.parts.size() < 2 || n.parts[0].hasArgs)
         return nullptr;
     const std::string& q = n.parts[0].name;
-    bool names = q == unit_.name && !unit_.name.empty();
-    for (const Routine* r = routine_; r && !names; r = r->parent)
-        names = r->name == q;
-    for (const Block* b = block_; b && !names; b = b->parent)
-        names = b->label == q;
-    return names ? lookup(n.parts[1].name) : nullptr;
+    const std::string& item = n.parts[1].name;
+    // The qualifier's own scope decides, so LABEL.X is the labelled block's X
+    // even where an inner block declares an X of its own.
+    bool named = false;
+    for (auto it = qualifiers_.rbegin(); it != qualifiers_.rend(); ++it) {
+        if (it->first != q)
+            continue;
+        named = true;
+        if (auto f = it->second->syms.find(item); f != it->second->syms.end())
+            return &f->second;
+    }
+    if (!named && q == unit_.name && !unit_.name.empty()) {
+        // PKG.X inside package PKG: the package's own item, not a local X
+        for (Scope* s = scope_; s; s = s->parent)
+            if (auto f = s->syms.find(item); f != s->syms.end() && f->second.pkgUnit == &unit_)
+                return &f->second;
+    }
+    return nullptr;
 }
 
 ExprPtr Resolver::fromUnitName(NameExpr& n, size_t& i, Want want, const std::string& full)
@@ -331,23 +343,9 @@ std::vector<Resolver::ArgInfo> Resolver::resolveArgs(std::vector<Arg>& args)
 ExprPtr Resolver::call(const std::vector<Routine*>& cands, NamePart& part, Want want, const Unit* via)
 {
     auto info = resolveArgs(part.args);
-    const Routine* chosen = nullptr;
     std::vector<int> where;
-    for (int pass = 0; pass < 2 && !chosen; ++pass) {
-        for (Routine* r : cands) {
-            std::vector<int> w;
-            if (!bindArgs(r->params, part.args, w))
-                continue;
-            if (pass == 0 && !typesFit(r->params, part.args, w))
-                continue;
-            chosen = r;
-            where = w;
-            break;
-        }
-        if (cands.size() == 1 && chosen == nullptr)
-            break;
-    }
     const std::string& name = part.name;
+    const Routine* chosen = chooseOverload(cands, part.args, where, want == Want::Procedure, name, part.pos);
     if (!chosen)
         fail(part.pos, "PLS-00306: wrong number or types of arguments in call to '" + name + "'", 306);
     if (!typesFit(chosen->params, part.args, where))
@@ -392,20 +390,8 @@ std::string Resolver::exprText(const Expr& e)
 ExprPtr Resolver::nativeCall(const std::vector<const NativeRoutine*>& cands, NamePart& part, Want want)
 {
     auto info = resolveArgs(part.args);
-    const NativeRoutine* chosen = nullptr;
     std::vector<int> where;
-    for (int pass = 0; pass < 2 && !chosen; ++pass) {
-        for (const NativeRoutine* r : cands) {
-            std::vector<int> w;
-            if (!bindArgs(r->params, part.args, w))
-                continue;
-            if (pass == 0 && !typesFit(r->params, part.args, w))
-                continue;
-            chosen = r;
-            where = w;
-            break;
-        }
-    }
+    const NativeRoutine* chosen = chooseOverload(cands, part.args, where, want == Want::Procedure, part.name, part.pos);
     if (!chosen || !typesFit(chosen->params, part.args, where))
         fail(part.pos, "PLS-00306: wrong number or types of arguments in call to '" + part.name + "'", 306);
     bool isFunction = chosen->returnType != nullptr;

@@ -9,6 +9,10 @@ void Resolver::block(Block& b)
     ScopeGuard scope(*this);
     b.parent = block_;
     block_ = &b;
+    if (!b.label.empty())
+        qualifiers_.emplace_back(b.label, scope.scope());
+    if (routine_ && routine_->body.get() == &b && !routine_->name.empty())
+        qualifiers_.emplace_back(routine_->name, scope.scope());
     for (auto& d : b.decls)
         declaration(d, &b);
     for (auto& d : b.decls)
@@ -19,6 +23,33 @@ void Resolver::block(Block& b)
                    "");
     statements(b.body);
     handlers(b);
+}
+
+// A GOTO may go to a label of any statement list around it within its
+// routine: never into an IF, CASE, LOOP or block, nor from a handler back
+// into its own block.
+void Resolver::gotoTarget(const GotoStmt& g)
+{
+    for (size_t k = stmtLists_.size(); k > gotos_.floor; --k)
+        for (const auto& t : *stmtLists_[k - 1])
+            if (std::find(t->labels.begin(), t->labels.end(), g.label) != t->labels.end())
+                return;
+    if (lookup(g.label))
+        fail(g.pos, "PLS-00301: Invalid GOTO to non-label '" + g.label + "'", 301);
+    gotos_.stray.push_back(&g);
+}
+
+void Resolver::strayGotos()
+{
+    for (const GotoStmt* g : gotos_.stray) {
+        if (gotos_.labels.count(g->label))
+            record({g->pos, "PLS-00375: illegal GOTO statement; this GOTO cannot branch to label '" + g->label + "'", 375},
+                   "PL/SQL: Statement ignored");
+        else
+            record({g->pos, "PLS-00201: identifier '" + g->label + "' must be declared", 201},
+                   "PL/SQL: Statement ignored");
+    }
+    gotos_.stray.clear();
 }
 
 void Resolver::handlers(Block& b)
@@ -69,8 +100,14 @@ void Resolver::resolveExceptionName(NameExpr& n, std::vector<const ExceptionDecl
 
 void Resolver::statements(std::vector<StmtPtr>& list)
 {
+    stmtLists_.push_back(&list);
+    struct Pop {
+        std::vector<const std::vector<StmtPtr>*>& v;
+        ~Pop() { v.pop_back(); }
+    } pop{stmtLists_};
     for (auto& s : list) {
         line(s->pos.line);
+        gotos_.labels.insert(s->labels.begin(), s->labels.end());
         try {
             statement(s);
             if (StmtPtr fused = fuseAssignment(s))
@@ -129,6 +166,7 @@ void Resolver::statement(StmtPtr& sp)
         break;
     }
     case StmtKind::Loop: loop(static_cast<LoopStmt&>(*s)); break;
+    case StmtKind::Goto: gotoTarget(static_cast<GotoStmt&>(*s)); break;
     case StmtKind::Exit: {
         auto* e = static_cast<ExitStmt*>(s);
         if (loops_.empty())

@@ -65,11 +65,13 @@ private:
     // ---- scopes and slots ------------------------------------------------------------
     // A scope inside the current one for as long as it lives. Whatever ends
     // it, a return or a compile error, puts the resolver's context (scope,
-    // routine, level, block) back as it found it.
+    // routine, level, block, the qualifiers that name scopes) back as it
+    // found it.
     class ScopeGuard {
     public:
         explicit ScopeGuard(Resolver& r)
-            : r_(r), scope_(r.scope_), routine_(r.routine_), level_(r.level_), block_(r.block_)
+            : r_(r), scope_(r.scope_), routine_(r.routine_), level_(r.level_), block_(r.block_),
+              qualifiers_(r.qualifiers_.size())
         {
             inner_.parent = r.scope_;
             r.scope_ = &inner_;
@@ -82,7 +84,9 @@ private:
             r_.routine_ = routine_;
             r_.level_ = level_;
             r_.block_ = block_;
+            r_.qualifiers_.resize(qualifiers_);
         }
+        Scope* scope() { return &inner_; }
 
     private:
         Resolver& r_;
@@ -91,6 +95,7 @@ private:
         Routine* routine_;
         int level_;
         const Block* block_;
+        size_t qualifiers_;
     };
 
     Symbol* lookup(const std::string& name);
@@ -229,6 +234,60 @@ private:
         return true;
     }
 
+    // The overload a call means: among the candidates its arguments bind to,
+    // the one whose every argument is at least as close as in any other and
+    // closer in one (PLS-00307 when no single one is). A procedure call
+    // prefers procedures, a function call functions.
+    template <class R>
+    const R* chooseOverload(const std::vector<R*>& cands, std::vector<Arg>& args, std::vector<int>& where,
+                            bool wantProcedure, const std::string& name, Pos pos)
+    {
+        struct Fit {
+            const R* r;
+            std::vector<int> where, cost;
+        };
+        std::vector<Fit> fits;
+        for (const R* r : cands) {
+            Fit f{r, {}, {}};
+            if (!bindArgs(r->params, args, f.where) || !typesFit(r->params, args, f.where))
+                continue;
+            f.cost.assign(args.size(), 0);
+            for (size_t k = 0; k < r->params.size(); ++k)
+                if (f.where[k] >= 0)
+                    f.cost[f.where[k]] = conversionCost(r->params[k].type, args[f.where[k]].value->type);
+            fits.push_back(std::move(f));
+        }
+        if (fits.empty())
+            return nullptr;
+        auto isProc = [](const R* r) { return routineIsProcedure(*r); };
+        if (std::any_of(fits.begin(), fits.end(), [&](const Fit& f) { return isProc(f.r) == wantProcedure; }))
+            fits.erase(std::remove_if(fits.begin(), fits.end(),
+                                      [&](const Fit& f) { return isProc(f.r) != wantProcedure; }),
+                       fits.end());
+        auto beats = [](const Fit& a, const Fit& b) {
+            bool better = false;
+            for (size_t i = 0; i < a.cost.size(); ++i) {
+                if (a.cost[i] > b.cost[i])
+                    return false;
+                better |= a.cost[i] < b.cost[i];
+            }
+            return better;
+        };
+        const Fit* best = nullptr;
+        for (const Fit& f : fits) {
+            bool beaten = std::any_of(fits.begin(), fits.end(), [&](const Fit& g) { return beats(g, f); });
+            if (beaten)
+                continue;
+            if (best)
+                fail(pos, "PLS-00307: too many declarations of '" + name + "' match this call", 307);
+            best = &f;
+        }
+        where = best->where;
+        return best->r;
+    }
+    static bool routineIsProcedure(const Routine& r) { return !r.isFunction; }
+    static bool routineIsProcedure(const NativeRoutine& r) { return r.returnType == nullptr; }
+
     template <class P>
     void checkOutArgs(const std::vector<P>& params, std::vector<Arg>& args, const std::vector<int>& where,
                       const std::vector<ArgInfo>& info)
@@ -256,6 +315,21 @@ private:
     bool inSpec_ = false;
     bool readOnlyTarget_ = false;
     std::vector<std::string> loops_;
+    // Scopes a qualifier names, innermost last: block labels, routine names
+    // (parameters, then the routine's own block), the package name.
+    std::vector<std::pair<std::string, Scope*>> qualifiers_;
+    // GOTO: the statement lists around the statement being resolved (those of
+    // the current routine start at gotoFloor_), the routine's labels, and the
+    // GOTOs whose label no list around them holds, judged at the routine's end.
+    struct GotoScope {
+        size_t floor;
+        std::set<std::string> labels;
+        std::vector<const GotoStmt*> stray;
+    };
+    std::vector<const std::vector<StmtPtr>*> stmtLists_;
+    GotoScope gotos_{0, {}, {}};
+    void gotoTarget(const GotoStmt& g);
+    void strayGotos();
     int elementBinds_ = 0;
     std::map<std::string, std::vector<Column>> tableCache_;
     std::map<std::string, CompileEnv::Found> unitCache_;

@@ -52,8 +52,10 @@ void Resolver::packageBody(Block& body, Scope& pkgScope)
     block_ = &body;
     for (auto& d : body.decls)
         declaration(d, &body);
+    gotos_ = {stmtLists_.size(), {}, {}};
     statements(body.body);
     handlers(body);
+    strayGotos();
     // Every routine the package declares needs its body.
     for (auto& [name, sym] : pkgScope.syms) {
         if (sym.k != Symbol::K::Routines)

@@ -41,6 +41,29 @@ bool assignable(const Type* to, const Type* from)
     return false;
 }
 
+int conversionCost(const Type* to, const Type* from)
+{
+    if (!to || !from || to == from || to->kind == TypeKind::Unknown || from->kind == TypeKind::Unknown)
+        return 0;
+    auto whole = [](TypeKind k) { return k == TypeKind::Number || k == TypeKind::Integer; };
+    if (to->kind == from->kind || (whole(to->kind) && whole(from->kind)))
+        return to->isScalar() || to->kind == TypeKind::RefCursor ? 0 : 1;
+    if ((to->isNumeric() && from->isNumeric()) || (to->isString() && from->isString()))
+        return 1;
+    if (to->kind == TypeKind::Date && from->isNumeric())
+        return 3;
+    return 2;
+}
+
+bool sameParamType(const Type* a, const Type* b)
+{
+    if (!a || !b || a == b || a->kind == TypeKind::Unknown || b->kind == TypeKind::Unknown)
+        return true;
+    if (a->kind != b->kind)
+        return false;
+    return a->isScalar() || a->kind == TypeKind::RefCursor || a->name == b->name;
+}
+
 std::string typeDisplay(const Type* t)
 {
     if (!t)

@@ -99,6 +99,17 @@ private:
 // implicit conversions between scalars). Used for PLS-00382.
 bool assignable(const Type* to, const Type* from);
 
+// How far an argument of type `from` is from a parameter of type `to`, for
+// choosing among overloads: 0 the same type (or an unknown / NULL argument),
+// 1 within its family (PLS_INTEGER and NUMBER, CHAR and VARCHAR2, records of
+// the same shape), 2 an implicit conversion between NUMBER, strings and DATE,
+// 3 NUMBER to DATE. Only meaningful where assignable() holds.
+int conversionCost(const Type* to, const Type* from);
+
+// Whether two parameter types are the same for matching a subprogram's body
+// to its declaration.
+bool sameParamType(const Type* a, const Type* b);
+
 // "NUMBER", "VARCHAR2(20)", "EMP%ROWTYPE" ... for messages and the debugger.
 std::string typeDisplay(const Type* t);
 
