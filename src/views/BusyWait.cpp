@@ -15,7 +15,7 @@ struct TBusyWait::Job {
     std::function<void()> work;
     std::exception_ptr error;
     bool done = false;
-    QPointer<QEventLoop> loop;
+    QEventLoop* loop = nullptr;   // guarded by the mutex; alive until `done` was seen
 };
 
 TBusyWait::TBusyWait(QObject* parent) : QObject(parent), helper_([this] { helperLoop(); }) {}
@@ -53,14 +53,14 @@ void TBusyWait::helperLoop()
         } catch (...) {
             job->error = std::current_exception();
         }
-        QPointer<QEventLoop> loop;
-        {
-            std::lock_guard lock(mutex_);
-            job->done = true;
-            loop = job->loop;
-        }
-        if (loop)
-            QMetaObject::invokeMethod(loop, "quit", Qt::QueuedConnection);
+        // The quit is posted under the lock: the waiting thread destroys its
+        // loop only after it has seen `done` under the same lock, so the loop
+        // is alive while the event is posted (a posted event dies with its
+        // receiver). Posting after the unlock raced with that destruction.
+        std::lock_guard lock(mutex_);
+        job->done = true;
+        if (job->loop)
+            QMetaObject::invokeMethod(job->loop, "quit", Qt::QueuedConnection);
     }
 }
 
