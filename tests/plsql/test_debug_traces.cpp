@@ -143,6 +143,13 @@ const TraceCase kTraces[] = {
      "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT trace_twice(4) INTO v FROM dual;\n  v := v + 1;\nEND;",
      {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
      {"4@1 9", "3@2 9 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
+    {"packageOnFirstUse",
+     {"CREATE OR REPLACE PACKAGE trace_pkg IS\n  g NUMBER := 5;\n  PROCEDURE p;\nEND;",
+      "CREATE OR REPLACE PACKAGE BODY trace_pkg IS\n  PROCEDURE p IS\n  BEGIN\n    g := g + 1;\n  END;\n"
+      "BEGIN\n  g := g * 2;\nEND;"},
+     "BEGIN\n  trace_pkg.p;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "2@2 9 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 9 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),

@@ -14,7 +14,7 @@ public:
     ExecDebugContext(Exec& x, DebugEvent ev, const RaisedError* err) : x_(x), ev_(ev), err_(err)
     {
         for (Frame* f = x.frame; f; f = f->caller)
-            if (f->routine)
+            if (f->routine || f->initializing)
                 frames_.insert(frames_.begin(), f);
     }
 
@@ -40,6 +40,8 @@ public:
         d.owner = u->owner;
         d.name = u->name;
         d.unitType = u->type == "PACKAGE" ? "PACKAGE BODY" : u->type;
+        if (!f->routine && u->type == "PACKAGE" && !f->inBody)
+            d.unitType = "PACKAGE";   // the specification's declarations
         if (f->routine && (u->type == "PACKAGE" || f->routine != u->main))
             d.entrypoint = f->routine->name;
         return d;
