@@ -21,7 +21,7 @@ struct TraceCase {
     std::vector<const char*> setup;   // statements run first (CREATE ...)
     const char* block;                // the debugged call
     std::vector<int> flags;           // one CONTINUE each
-    std::vector<std::string> stops;   // "line@depth reason NAME", or "end"
+    std::vector<std::string> stops;   // "line@depth reason NAME[.ENTRYPOINT]", or "end"
 };
 
 class DebugTrace : public PlsqlTest, public ::testing::WithParamInterface<TraceCase> {
@@ -50,18 +50,19 @@ protected:
 
     std::string cont(int flags)
     {
-        auto b = outs({"line", "depth", "reason", "term", "name"});
+        auto b = outs({"line", "depth", "reason", "term", "name", "entry"});
         b.insert(b.begin(), sandbox::BindVar{});
         b[0].name = "flags";
         b[0].value = sandbox::Value::integer(flags);
         auto v = debuggerCall("DECLARE info DBMS_DEBUG.RUNTIME_INFO; r BINARY_INTEGER; BEGIN "
                               "r := DBMS_DEBUG.CONTINUE(info, :flags, DBMS_DEBUG.info_getStackDepth + "
                               "DBMS_DEBUG.info_getLineInfo); :line := info.line#; :depth := info.stackdepth; "
-                              ":reason := info.reason; :term := info.terminated; :name := info.program.name; END;",
+                              ":reason := info.reason; :term := info.terminated; :name := info.program.name; "
+                              ":entry := info.program.entrypointname; END;",
                               b);
         if (v[4] == "1")
             return "end";
-        return v[1] + "@" + v[2] + " " + v[3] + (v[5].empty() ? "" : " " + v[5]);
+        return v[1] + "@" + v[2] + " " + v[3] + (v[5].empty() ? "" : " " + v[5]) + (v[6].empty() ? "" : "." + v[6]);
     }
 
     std::unique_ptr<sandbox::Session> debugger;
@@ -150,6 +151,12 @@ const TraceCase kTraces[] = {
      "BEGIN\n  trace_pkg.p;\nEND;",
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
      {"2@1 9", "2@2 9 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 9 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
+    {"nestedSubprogramHasAnEntryPoint",
+     {"CREATE OR REPLACE PROCEDURE trace_outer IS\n  PROCEDURE inner IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n"
+      "  inner;\nEND;"},
+     "BEGIN\n  trace_outer;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "7@2 9 TRACE_OUTER", "4@3 9 TRACE_OUTER.INNER", "5@3 9 TRACE_OUTER.INNER"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),

@@ -42,7 +42,9 @@ public:
         d.unitType = u->type == "PACKAGE" ? "PACKAGE BODY" : u->type;
         if (!f->routine && u->type == "PACKAGE" && !f->inBody)
             d.unitType = "PACKAGE";   // the specification's declarations
-        if (f->routine && (u->type == "PACKAGE" || f->routine != u->main))
+        // Only a nested subprogram has an entry point name; a package's own
+        // subprograms are known by the package (and the line) alone.
+        if (f->routine && f->routine->level > 1)
             d.entrypoint = f->routine->name;
         return d;
     }
