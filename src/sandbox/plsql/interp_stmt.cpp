@@ -179,17 +179,21 @@ Flow IfStmt::exec(Exec& x) const
 
 Flow CaseStmt::exec(Exec& x) const
 {
+    // Each WHEN tested is a step of its own, as an ELSIF is.
     if (selector) {
         Val s = selector->eval(x);
         for (const auto& [w, body] : whens) {
+            x.statement(w->pos.line);
             auto c = compare(s, w->eval(x));
             if (c && *c == 0)
                 return runStatements(x, body);
         }
     } else {
-        for (const auto& [w, body] : whens)
+        for (const auto& [w, body] : whens) {
+            x.statement(w->pos.line);
             if (truthy(w->eval(x)))
                 return runStatements(x, body);
+        }
     }
     if (!hasElse)
         raise(6592, "CASE not found while executing CASE statement");
