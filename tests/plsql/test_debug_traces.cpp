@@ -36,21 +36,9 @@ protected:
         return out;
     }
 
-    static std::vector<sandbox::BindVar> outs(std::initializer_list<const char*> names)
-    {
-        std::vector<sandbox::BindVar> b;
-        for (const char* n : names) {
-            b.emplace_back();
-            b.back().name = n;
-            b.back().mode = sandbox::BindMode::Out;
-            b.back().size = 200;
-        }
-        return b;
-    }
-
     std::string cont(int flags)
     {
-        auto b = outs({"line", "depth", "reason", "term", "name", "entry"});
+        auto b = outBinds({"line", "depth", "reason", "term", "name", "entry"});
         b.insert(b.begin(), sandbox::BindVar{});
         b[0].name = "flags";
         b[0].value = sandbox::Value::integer(flags);
@@ -73,10 +61,7 @@ TEST_P(DebugTrace, StopsWhereOracleStops)
     const TraceCase& c = GetParam();
     for (const char* s : c.setup)
         run(s);
-    std::vector<sandbox::BindVar> id(1);
-    id[0].name = "id";
-    id[0].mode = sandbox::BindMode::Out;
-    id[0].size = 64;
+    std::vector<sandbox::BindVar> id = outBinds({"id"});
     run("BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; END;", id);
     debugger = server->logon("DEMO", "demo");
 
