@@ -195,8 +195,10 @@ Flow CaseStmt::exec(Exec& x) const
                 return runStatements(x, body);
         }
     }
-    if (!hasElse)
+    if (!hasElse) {
+        x.frame->line = pos.line;   // Oracle names the CASE, not its last WHEN
         raise(6592, "CASE not found while executing CASE statement");
+    }
     return runStatements(x, otherwise);
 }
 
