@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <thread>
@@ -298,7 +300,11 @@ TEST_F(DebugTargetTest, BreakpointChecksRunOutsideTheRendezvousLock)
             [this](const ProgramInfo&) { return target.breakpoints().empty(); });
         result.set_value(status);
     }).detach();
-    ASSERT_EQ(answer.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "deadlock";
+    if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // The target's lock is held for good: even the teardown would hang.
+        std::fprintf(stderr, "deadlock: breakpoint checks ran under the target's lock\n");
+        std::_Exit(3);
+    }
     EXPECT_EQ(answer.get(), success);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,19 @@ protected:
             all += b[0].value.toText();
         }
         return all;
+    }
+
+    // Out binds of text, one per name.
+    static std::vector<sandbox::BindVar> outBinds(std::initializer_list<const char*> names)
+    {
+        std::vector<sandbox::BindVar> b;
+        for (const char* n : names) {
+            b.emplace_back();
+            b.back().name = n;
+            b.back().mode = sandbox::BindMode::Out;
+            b.back().size = 200;
+        }
+        return b;
     }
 
     // Rows of a query as "a|b|c" lines.

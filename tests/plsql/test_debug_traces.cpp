@@ -21,7 +21,7 @@ struct TraceCase {
     std::vector<const char*> setup;   // statements run first (CREATE ...)
     const char* block;                // the debugged call
     std::vector<int> flags;           // one CONTINUE each
-    std::vector<std::string> stops;   // "line@depth reason NAME", or "end"
+    std::vector<std::string> stops;   // "line@depth reason NAME[.ENTRYPOINT]", or "end"
 };
 
 class DebugTrace : public PlsqlTest, public ::testing::WithParamInterface<TraceCase> {
@@ -36,32 +36,21 @@ protected:
         return out;
     }
 
-    static std::vector<sandbox::BindVar> outs(std::initializer_list<const char*> names)
-    {
-        std::vector<sandbox::BindVar> b;
-        for (const char* n : names) {
-            b.emplace_back();
-            b.back().name = n;
-            b.back().mode = sandbox::BindMode::Out;
-            b.back().size = 200;
-        }
-        return b;
-    }
-
     std::string cont(int flags)
     {
-        auto b = outs({"line", "depth", "reason", "term", "name"});
+        auto b = outBinds({"line", "depth", "reason", "term", "name", "entry"});
         b.insert(b.begin(), sandbox::BindVar{});
         b[0].name = "flags";
         b[0].value = sandbox::Value::integer(flags);
         auto v = debuggerCall("DECLARE info DBMS_DEBUG.RUNTIME_INFO; r BINARY_INTEGER; BEGIN "
                               "r := DBMS_DEBUG.CONTINUE(info, :flags, DBMS_DEBUG.info_getStackDepth + "
                               "DBMS_DEBUG.info_getLineInfo); :line := info.line#; :depth := info.stackdepth; "
-                              ":reason := info.reason; :term := info.terminated; :name := info.program.name; END;",
+                              ":reason := info.reason; :term := info.terminated; :name := info.program.name; "
+                              ":entry := info.program.entrypointname; END;",
                               b);
         if (v[4] == "1")
             return "end";
-        return v[1] + "@" + v[2] + " " + v[3] + (v[5].empty() ? "" : " " + v[5]);
+        return v[1] + "@" + v[2] + " " + v[3] + (v[5].empty() ? "" : " " + v[5]) + (v[6].empty() ? "" : "." + v[6]);
     }
 
     std::unique_ptr<sandbox::Session> debugger;
@@ -72,10 +61,7 @@ TEST_P(DebugTrace, StopsWhereOracleStops)
     const TraceCase& c = GetParam();
     for (const char* s : c.setup)
         run(s);
-    std::vector<sandbox::BindVar> id(1);
-    id[0].name = "id";
-    id[0].mode = sandbox::BindMode::Out;
-    id[0].size = 64;
+    std::vector<sandbox::BindVar> id = outBinds({"id"});
     run("BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; END;", id);
     debugger = server->logon("DEMO", "demo");
 
@@ -143,6 +129,19 @@ const TraceCase kTraces[] = {
      "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT trace_twice(4) INTO v FROM dual;\n  v := v + 1;\nEND;",
      {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
      {"4@1 9", "3@2 9 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
+    {"packageOnFirstUse",
+     {"CREATE OR REPLACE PACKAGE trace_pkg IS\n  g NUMBER := 5;\n  PROCEDURE p;\nEND;",
+      "CREATE OR REPLACE PACKAGE BODY trace_pkg IS\n  PROCEDURE p IS\n  BEGIN\n    g := g + 1;\n  END;\n"
+      "BEGIN\n  g := g * 2;\nEND;"},
+     "BEGIN\n  trace_pkg.p;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "2@2 9 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 9 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
+    {"nestedSubprogramHasAnEntryPoint",
+     {"CREATE OR REPLACE PROCEDURE trace_outer IS\n  PROCEDURE inner IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n"
+      "  inner;\nEND;"},
+     "BEGIN\n  trace_outer;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "7@2 9 TRACE_OUTER", "4@3 9 TRACE_OUTER.INNER", "5@3 9 TRACE_OUTER.INNER"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),

@@ -233,22 +233,9 @@ TEST_F(UnitLifetime, RecursiveUnitsAreFreedWhenReplaced)
 
 namespace {
 
-// Out binds for debug session ids, named as given.
-std::vector<sandbox::BindVar> idBinds(std::initializer_list<const char*> names)
-{
-    std::vector<sandbox::BindVar> b;
-    for (const char* n : names) {
-        b.emplace_back();
-        b.back().name = n;
-        b.back().mode = sandbox::BindMode::Out;
-        b.back().size = 64;
-    }
-    return b;
-}
-
 TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
 {
-    std::vector<sandbox::BindVar> b = idBinds({"id"});
+    std::vector<sandbox::BindVar> b = outBinds({"id"});
     run("BEGIN :id := DBMS_DEBUG.INITIALIZE; END;", b);
     std::string id = b[0].value.toText();
     ASSERT_FALSE(id.empty());
@@ -274,7 +261,7 @@ TEST_F(PlsqlTest, DebugSessionsOfOneServerAreNotSeenByAnother)
 // session's probe is never left pointing at a freed one.
 TEST_F(PlsqlTest, InitializeAgainInDebugModeLeavesNoDanglingProbe)
 {
-    std::vector<sandbox::BindVar> b = idBinds({"id", "id2"});
+    std::vector<sandbox::BindVar> b = outBinds({"id", "id2"});
     // The second INITIALIZE runs in the call after DEBUG_ON armed the first
     // probe; a debugged call without a debugger would wait for one, so it
     // all happens in one call.
@@ -295,7 +282,7 @@ TEST_F(PlsqlTest, InitializeAgainInDebugModeLeavesNoDanglingProbe)
 // comes for waits that long, not the default hour.
 TEST_F(PlsqlTest, SetTimeoutBeforeDebugOnIsKept)
 {
-    std::vector<sandbox::BindVar> b = idBinds({"id"});
+    std::vector<sandbox::BindVar> b = outBinds({"id"});
     run("DECLARE t BINARY_INTEGER; BEGIN :id := DBMS_DEBUG.INITIALIZE; t := DBMS_DEBUG.SET_TIMEOUT(1); "
         "DBMS_DEBUG.DEBUG_ON; END;",
         b);

@@ -285,3 +285,63 @@ INSTANTIATE_TEST_SUITE_P(Probe, RaiseSite, ::testing::ValuesIn(kRaiseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Records the lines of Line events in one stored unit.
+class LineRecorder : public DebugHook {
+public:
+    std::string unit;
+    std::set<int> lines;
+    Action onEvent(DebugContext& ctx) override
+    {
+        DebugFrame f = ctx.frame(ctx.depth());
+        if (ctx.event() == DebugEvent::Line && f.name == unit)
+            lines.insert(f.line);
+        return Action::Continue;
+    }
+};
+
+// The line map a debugger sets breakpoints by and the lines the probe
+// reports come from two places: every line the probe reports must be in the
+// map, and a program that runs every branch reports every line of the map
+// (the END line is reported as the return, not as a line).
+TEST_F(PlsqlTest, LineEventsAndTheLineMapAgree)
+{
+    run("CREATE OR REPLACE PROCEDURE lines_all(p NUMBER) IS\n"   // 1
+        "  v NUMBER := 0;\n"                                     // 2
+        "  w NUMBER;\n"                                          // 3
+        "BEGIN\n"                                                // 4
+        "  IF p = 1 THEN\n"                                      // 5
+        "    v := 1;\n"                                          // 6
+        "  ELSIF p = 2 THEN\n"                                   // 7
+        "    v := 2;\n"                                          // 8
+        "  ELSE\n"                                               // 9
+        "    v := 3;\n"                                          // 10
+        "  END IF;\n"                                            // 11
+        "  CASE\n"                                               // 12
+        "    WHEN p = 1 THEN\n"                                  // 13
+        "      w := 1;\n"                                        // 14
+        "    WHEN p = 2 THEN\n"                                  // 15
+        "      w := 2;\n"                                        // 16
+        "    ELSE\n"                                             // 17
+        "      w := 3;\n"                                        // 18
+        "  END CASE;\n"                                          // 19
+        "  FOR i IN 1..2 LOOP\n"                                 // 20
+        "    v := v + i;\n"                                      // 21
+        "  END LOOP;\n"                                          // 22
+        "END;");                                                 // 23
+    auto rec = std::make_shared<LineRecorder>();
+    rec->unit = "LINES_ALL";
+    plsqlSession(session->impl()).debugHook = rec;
+    run("BEGIN lines_all(1); lines_all(2); lines_all(3); END;");
+    plsqlSession(session->impl()).debugHook = nullptr;
+    auto m = unitLineMap(session->impl(), "DEMO", "LINES_ALL", "PROCEDURE");
+    ASSERT_TRUE(m.found);
+    std::set<int> mapped = m.lines;
+    mapped.erase(23);   // the END: a Return event
+    EXPECT_EQ(rec->lines, mapped);
+    EXPECT_TRUE(m.lines.count(13) && m.lines.count(15));   // the CASE arms
+}
+
+} // namespace

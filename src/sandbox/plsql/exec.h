@@ -65,6 +65,7 @@ struct Frame {
     const Routine* routine = nullptr; // nullptr for a package instance
     const Unit* unit = nullptr;
     bool inBody = true;               // package code runs from the PACKAGE BODY source
+    bool initializing = false;        // a package instance running its initialization (a frame of its own)
     int line = 0;
     int hookLine = -1;                // last line reported to the debugger
     Frame* caller = nullptr;

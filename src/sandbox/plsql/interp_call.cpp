@@ -104,11 +104,18 @@ void initPackage(Exec& x, const Unit& u, Frame& f)
     f.caller = saved;
     f.depth = (saved ? saved->depth : 0) + 1;
     x.frame = &f;
+    // The initialization is reported in the package's own units and lines.
+    f.initializing = true;
     struct Restore {
         Exec& x;
         Frame* saved;
-        ~Restore() { x.frame = saved; }
-    } restore{x, saved};
+        Frame& f;
+        ~Restore()
+        {
+            x.frame = saved;
+            f.initializing = false;
+        }
+    } restore{x, saved, f};
     try {
         if (u.spec) {
             f.inBody = false;

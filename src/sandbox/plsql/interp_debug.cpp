@@ -14,7 +14,7 @@ public:
     ExecDebugContext(Exec& x, DebugEvent ev, const RaisedError* err) : x_(x), ev_(ev), err_(err)
     {
         for (Frame* f = x.frame; f; f = f->caller)
-            if (f->routine)
+            if (f->routine || f->initializing)
                 frames_.insert(frames_.begin(), f);
     }
 
@@ -40,7 +40,11 @@ public:
         d.owner = u->owner;
         d.name = u->name;
         d.unitType = u->type == "PACKAGE" ? "PACKAGE BODY" : u->type;
-        if (f->routine && (u->type == "PACKAGE" || f->routine != u->main))
+        if (!f->routine && u->type == "PACKAGE" && !f->inBody)
+            d.unitType = "PACKAGE";   // the specification's declarations
+        // Only a nested subprogram has an entry point name; a package's own
+        // subprograms are known by the package (and the line) alone.
+        if (f->routine && f->routine->level > 1)
             d.entrypoint = f->routine->name;
         return d;
     }

@@ -190,20 +190,26 @@ Flow IfStmt::exec(Exec& x) const
 
 Flow CaseStmt::exec(Exec& x) const
 {
+    // Each WHEN tested is a step of its own, as an ELSIF is.
     if (selector) {
         Val s = selector->eval(x);
         for (const auto& [w, body] : whens) {
+            x.statement(w->pos.line);
             auto c = compare(s, w->eval(x));
             if (c && *c == 0)
                 return runStatements(x, body);
         }
     } else {
-        for (const auto& [w, body] : whens)
+        for (const auto& [w, body] : whens) {
+            x.statement(w->pos.line);
             if (truthy(w->eval(x)))
                 return runStatements(x, body);
+        }
     }
-    if (!hasElse)
+    if (!hasElse) {
+        x.frame->line = pos.line;   // Oracle names the CASE, not its last WHEN
         raise(6592, "CASE not found while executing CASE statement");
+    }
     return runStatements(x, otherwise);
 }
 

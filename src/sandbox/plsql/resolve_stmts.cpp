@@ -156,6 +156,7 @@ void Resolver::statement(StmtPtr& sp)
         if (cs->selector)
             expr(cs->selector);
         for (auto& [w, body] : cs->whens) {
+            line(w->pos.line);
             if (cs->selector)
                 expr(w);
             else
