@@ -119,6 +119,11 @@ public:
 
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // PRAGMA AUTONOMOUS_TRANSACTION: a transaction of the routine's own;
+    // commit() and rollback() end it while it lasts. endAutonomous() is false
+    // when it still had changes, which it then rolls back (ORA-06519).
+    virtual void beginAutonomous() = 0;
+    virtual bool endAutonomous() = 0;
 
     // Cancellation requested from another thread (Session::cancel). The
     // interpreter polls it at every statement and raises ORA-01013.

@@ -105,6 +105,7 @@ SessionImpl::SessionImpl(std::shared_ptr<ServerShared> server, std::string user)
 SessionImpl::~SessionImpl()
 {
     plsqlState_.reset();
+    autonomous_.reset();
     cache_.clear();
     // A session that ends normally keeps its work, as an Oracle client's
     // logoff does.
@@ -178,16 +179,32 @@ void SessionImpl::beginIfNeeded()
 
 void SessionImpl::commit()
 {
+    if (autonomous_ && autonomous_->active()) return autonomous_->commit();
     if (!sqlite3_get_autocommit(db_)) execPlain("COMMIT");
+    if (autonomous_) autonomous_->sessionCommitted();
 }
 
 void SessionImpl::rollback()
 {
+    if (autonomous_ && autonomous_->active()) return autonomous_->rollback();
     if (!sqlite3_get_autocommit(db_)) execPlain("ROLLBACK");
+    if (autonomous_) autonomous_->sessionRolledBack();
 }
+
+void SessionImpl::beginAutonomous()
+{
+    bool idle = sqlite3_get_autocommit(db_);
+    beginIfNeeded();
+    if (!autonomous_) autonomous_ = std::make_unique<AutonomousTransactions>(db_);
+    autonomous_->begin(idle);
+}
+
+bool SessionImpl::endAutonomous() { return autonomous_->end(); }
 
 void SessionImpl::runDdl(const std::function<void()>& work)
 {
+    if (autonomous_ && autonomous_->active())
+        throw OraError::make(3001, "unimplemented feature: DDL in an autonomous transaction");
     commit();
     execPlain("BEGIN IMMEDIATE");
     try {

@@ -3,6 +3,7 @@
 // PL/SQL state; the SessionServices the PL/SQL engine works through.
 #pragma once
 
+#include "sandbox/autonomous.h"
 #include "sandbox/engine.h"
 #include "sandbox/server_impl.h"
 #include "sandbox/sql/functions.h"
@@ -47,6 +48,8 @@ public:
     int64_t exec(const std::string& sql, std::vector<BindVar>& binds, const Resolver& resolve) override;
     void commit() override;
     void rollback() override;
+    void beginAutonomous() override;
+    bool endAutonomous() override;
     bool cancelRequested() const override { return cancel_.load(); }
     void clearCancel() override { cancel_ = false; }
     Dictionary& dictionary() override;
@@ -108,6 +111,7 @@ private:
     uint64_t functionGeneration_ = 0;
     std::unique_ptr<dict::SqliteDictionary> dictionary_;
     std::unique_ptr<SessionExtension> plsqlState_;
+    std::unique_ptr<AutonomousTransactions> autonomous_;
     friend class SqlCursor;
 };
 

@@ -617,6 +617,7 @@ struct Routine {
     int overload = 0;                    // ALL_ARGUMENTS.OVERLOAD (0 = not overloaded)
     int subprogramId = 1;
     bool isPublic = false;               // declared in a package specification
+    bool autonomous = false;             // PRAGMA AUTONOMOUS_TRANSACTION
     const Routine* impl() const { return definition ? definition : this; }
 };
 

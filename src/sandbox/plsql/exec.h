@@ -191,6 +191,20 @@ char* threadStackLimit();
 Flow runStatements(Exec& x, const std::vector<StmtPtr>& body);
 // Runs a block (declarations, body, handlers) in the current frame.
 Flow runBlock(Exec& x, const Block& b);
+
+// The autonomous transaction of a routine with PRAGMA AUTONOMOUS_TRANSACTION:
+// begun on construction; finish() ends it after a normal completion, raising
+// ORA-06519 if changes are still pending; leaving by an error rolls it back.
+class AutonomousScope {
+public:
+    AutonomousScope(Exec& x, const Routine& r);
+    ~AutonomousScope();
+    void finish();
+
+private:
+    Exec& x_;
+    bool open_;
+};
 // Calls a routine with arguments already evaluated (OUT ones as NULL);
 // returns the function result. `link` is the callee's static link.
 Val invoke(Exec& x, const Routine& r, Val* args, Frame* link);

@@ -141,6 +141,31 @@ void initPackage(Exec& x, const Unit& u, Frame& f)
 
 // ---- calls -------------------------------------------------------------------------------------------
 
+AutonomousScope::AutonomousScope(Exec& x, const Routine& r) : x_(x), open_(r.autonomous)
+{
+    if (open_)
+        x_.svc.beginAutonomous();
+}
+
+AutonomousScope::~AutonomousScope()
+{
+    if (!open_)
+        return;
+    try {
+        x_.svc.endAutonomous();   // left by an error: its changes are rolled back
+    } catch (...) {
+    }
+}
+
+void AutonomousScope::finish()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    if (!x_.svc.endAutonomous())
+        raise(6519, "active autonomous transaction detected and rolled back");
+}
+
 namespace {
 
 // Runs a routine in a frame whose parameters are already bound.
@@ -157,8 +182,12 @@ Val runFrame(Exec& x, const Routine& r, Frame& f)
         x.debugEvent(DebugEvent::Call);
     Val result;
     try {
+        AutonomousScope autonomous(x, r);
         x.returned = false;
         runBlock(x, *r.body);
+        if (r.autonomous)
+            f.line = r.body->endLine;   // ORA-06519 is the END's
+        autonomous.finish();
         if (r.isFunction) {
             if (!x.returned)
                 raise(6503, "PL/SQL: Function returned without value");

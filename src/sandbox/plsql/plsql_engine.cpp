@@ -267,7 +267,11 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
         if (x.trap)
             x.debugEvent(DebugEvent::Start);
         try {
+            AutonomousScope autonomous(x, *u.main);
             runBlock(x, *u.main->body);
+            if (u.main->autonomous)
+                top.line = u.main->body->endLine;
+            autonomous.finish();
         } catch (const OraError& e) {
             x.throwRaised(toRaised(e));   // the block's own declarations
         }

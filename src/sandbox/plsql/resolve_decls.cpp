@@ -22,7 +22,7 @@ void Resolver::declaration(Decl& d, Block* b)
             declare(d.exception->name, s, p);
             break;
         }
-        case Decl::K::Pragma: p = d.pragma->pos; pragma(*d.pragma); break;
+        case Decl::K::Pragma: p = d.pragma->pos; pragma(*d.pragma, b); break;
         case Decl::K::Routine: p = d.routine->pos; routineDecl(*d.routine); break;
         }
     } catch (const SemErr& e) {
@@ -152,10 +152,17 @@ void Resolver::cursorDecl(CursorDecl& c)
     declare(c.name, s, c.pos);
 }
 
-void Resolver::pragma(PragmaDecl& p)
+void Resolver::pragma(PragmaDecl& p, const Block* b)
 {
+    if (p.pragma == "AUTONOMOUS_TRANSACTION") {
+        // Only a subprogram's or a top-level anonymous block's own declarations.
+        if (!routine_ || !b || b != routine_->body.get())
+            fail(p.pos, "PLS-00710: Pragma AUTONOMOUS_TRANSACTION cannot be specified here", 710);
+        routine_->autonomous = true;
+        return;
+    }
     if (p.pragma != "EXCEPTION_INIT")
-        return;   // AUTONOMOUS_TRANSACTION, SERIALLY_REUSABLE, RESTRICT_REFERENCES: accepted
+        return;   // SERIALLY_REUSABLE, RESTRICT_REFERENCES: accepted
     if (p.rawArgs.size() != 2)
         fail(p.pos, "PLS-00702: second argument to PRAGMA EXCEPTION_INIT must be a numeric literal", 702);
     Symbol* s = lookup(p.rawArgs[0]);

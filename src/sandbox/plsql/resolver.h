@@ -125,7 +125,7 @@ private:
     void varDecl(VarDecl& v, Block* b);
     void typeDecl(TypeDecl& d);
     void cursorDecl(CursorDecl& c);
-    void pragma(PragmaDecl& p);
+    void pragma(PragmaDecl& p, const Block* b);
 
     // A nested or package-level routine: its signature now, its body right after.
     void routineDecl(Routine& r);
