@@ -65,4 +65,15 @@ TEST_F(Autonomous, NestedAutonomousCommitSurvivesTheOuterOnesRollback)
     EXPECT_EQ(count(*other, "log_t"), "1");
 }
 
+TEST_F(Autonomous, RollbackToASavepointKeepsLaterAutonomousCommits)
+{
+    run("BEGIN INSERT INTO work_t VALUES (1); SAVEPOINT s1; INSERT INTO work_t VALUES (2); log_it('c'); "
+        "ROLLBACK TO s1; END;");
+    EXPECT_EQ(count(*session, "work_t"), "1");
+    EXPECT_EQ(count(*session, "log_t"), "1");
+    run("ROLLBACK");
+    EXPECT_EQ(count(*other, "log_t"), "1");
+    EXPECT_EQ(count(*other, "work_t"), "0");
+}
+
 } // namespace
