@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace sandbox {
 
 namespace {
@@ -132,8 +134,27 @@ bool AutonomousTransactions::end()
     return clean;
 }
 
+void AutonomousTransactions::savepointSet(const std::string& name)
+{
+    std::erase_if(savepoints_, [&](const auto& s) { return s.first == name; });
+    savepoints_.emplace_back(name, committed_.size());
+}
+
+void AutonomousTransactions::rolledBackTo(const std::string& name)
+{
+    auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(), [&](const auto& s) { return s.first == name; });
+    if (it == savepoints_.rend())
+        return;
+    size_t mark = it->second;
+    savepoints_.erase(it.base(), savepoints_.end());   // later savepoints are gone
+    size_t pending = pending_.size();
+    replay(mark);
+    clear(pending_, pending);
+}
+
 void AutonomousTransactions::sessionRolledBack()
 {
+    savepoints_.clear();
     if (committed_.empty())
         return;
     exec("BEGIN IMMEDIATE");

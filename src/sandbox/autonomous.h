@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -34,7 +35,15 @@ public:
     // rolled back (ORA-06519 for the caller to raise).
     bool end();
     // The session's own transaction ended.
-    void sessionCommitted() { clear(committed_, 0); }
+    void sessionCommitted()
+    {
+        clear(committed_, 0);
+        savepoints_.clear();
+    }
+    // A savepoint of the session's, and the ROLLBACK TO it: what autonomous
+    // transactions committed since is written again.
+    void savepointSet(const std::string& name);
+    void rolledBackTo(const std::string& name);
     // After the session's ROLLBACK (outside a transaction): what autonomous
     // transactions committed inside it is written again and committed.
     void sessionRolledBack();
@@ -64,6 +73,7 @@ private:
     std::vector<Change> pending_;
     std::vector<Change> committed_;
     std::vector<Frame> frames_;
+    std::vector<std::pair<std::string, size_t>> savepoints_;   // name, committed_ size when set
 };
 
 } // namespace sandbox

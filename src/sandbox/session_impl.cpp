@@ -424,6 +424,8 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     case StatementKind::Savepoint:
         beginIfNeeded();
         execPlain(("SAVEPOINT " + quoted(tr.savepoint)).c_str());
+        if (!autonomous_) autonomous_ = std::make_unique<AutonomousTransactions>(db_);
+        autonomous_->savepointSet(tr.savepoint);
         return result;
     case StatementKind::RollbackTo: {
         if (sqlite3_get_autocommit(db_))
@@ -431,6 +433,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
         int rc = sqlite3_exec(db_, ("ROLLBACK TO " + quoted(tr.savepoint)).c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw OraError::make(1086, "savepoint '" + tr.savepoint + "' never established in this session or is invalid");
+        if (autonomous_) autonomous_->rolledBackTo(tr.savepoint);
         return result;
     }
     case StatementKind::SetSchema:
