@@ -130,13 +130,7 @@ void Resolver::cursorDecl(CursorDecl& c)
             if (p.def)
                 expr(p.def);
             p.slot = newSlot();
-            Symbol s;
-            s.k = Symbol::K::Var;
-            s.slot = p.slot;
-            s.level = level_;
-            s.type = p.type;
-            s.readOnly = true;
-            declare(p.name, s, p.pos);
+            declareVar(p.name, p.slot, p.type, true, p.pos);
         }
         sqlNames(*c.query);
         c.rowType = c.returnSpec.empty() ? describeQuery(*c.query) : resolveType(c.returnSpec);
@@ -267,14 +261,8 @@ void Resolver::routineBody(Routine& r)
     qualifiers_.emplace_back(r.name, params.scope());
     for (auto& p : r.params) {
         p.slot = r.slotCount++;
-        Symbol s;
-        s.k = Symbol::K::Var;
-        s.slot = p.slot;
-        s.level = level_;
-        s.type = p.type;
-        s.readOnly = p.mode == ParamMode::In;
         try {
-            declare(p.name, s, p.pos);
+            declareVar(p.name, p.slot, p.type, p.mode == ParamMode::In, p.pos);
         } catch (const SemErr&) {
         }
     }

@@ -269,13 +269,7 @@ void Resolver::loop(LoopStmt& l)
         checkNumeric(l.lo.get());
         checkNumeric(l.hi.get());
         l.indexSlot = newSlot();
-        Symbol sym;
-        sym.k = Symbol::K::Var;
-        sym.slot = l.indexSlot;
-        sym.level = level_;
-        sym.type = builtin::plsInteger();
-        sym.readOnly = true;
-        declare(l.indexName, sym, l.indexPos);
+        declareVar(l.indexName, l.indexSlot, builtin::plsInteger(), true, l.indexPos);
         break;
     }
     case LoopKind::ForCursor: {
@@ -292,13 +286,7 @@ void Resolver::loop(LoopStmt& l)
             l.rowType = cs->cursor->rowType;
         }
         l.indexSlot = newSlot();
-        Symbol sym;
-        sym.k = Symbol::K::Var;
-        sym.slot = l.indexSlot;
-        sym.level = level_;
-        sym.type = l.rowType;
-        sym.readOnly = true;
-        declare(l.indexName, sym, l.indexPos);
+        declareVar(l.indexName, l.indexSlot, l.rowType, true, l.indexPos);
         break;
     }
     }

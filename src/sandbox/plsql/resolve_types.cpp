@@ -95,6 +95,17 @@ void Resolver::declare(const std::string& name, Symbol s, Pos p)
     scope_->syms[name] = std::move(s);
 }
 
+void Resolver::declareVar(const std::string& name, int slot, const Type* type, bool readOnly, Pos p)
+{
+    Symbol s;
+    s.k = Symbol::K::Var;
+    s.slot = slot;
+    s.level = level_;
+    s.type = type;
+    s.readOnly = readOnly;
+    declare(name, s, p);
+}
+
 void Resolver::line(int l)
 {
     if (lines)

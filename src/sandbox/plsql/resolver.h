@@ -100,6 +100,8 @@ private:
 
     Symbol* lookup(const std::string& name);
     void declare(const std::string& name, Symbol s, Pos p);
+    // A variable of the current level in slot `slot` (parameters, loop indexes ...).
+    void declareVar(const std::string& name, int slot, const Type* type, bool readOnly, Pos p);
     int newSlot() { return level_ == 0 ? unit_.packageSlots++ : routine_->slotCount++; }
     void line(int l);
 
