@@ -5,6 +5,7 @@
 #include "catalog/PLSQLParameter.h"
 #include "catalog/SmartQueryReader.h"
 #include "debugger/DebugModule.h"
+#include "debugger/SandboxProgram.h"
 #include "sandbox/debug/debug_types.h"
 
 #include <gtest/gtest.h>
@@ -22,32 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace sandbox::debug;
 
-// Fails the whole test program when a run hangs instead of letting it sit
-// until the test runner's own timeout.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              auto deadline = std::chrono::steady_clock::now() + limit;
-              while (!done_ && std::chrono::steady_clock::now() < deadline)
-                  std::this_thread::sleep_for(50ms);
-              if (!done_) {
-                  std::fprintf(stderr, "debug run hung: watchdog expired\n");
-                  std::_Exit(2);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
+using testrun::Watchdog;
 
 // No statement of a well-formed run may sit out a debugger timeout (60 s).
 class Timed {
