@@ -3,6 +3,7 @@
 // modal interface that connects to a given server and says nothing.
 #pragma once
 
+#include "db/OraSession.h"
 #include "sandbox/sql/functions.h"
 #include "views/ModalUi.h"
 
@@ -61,6 +62,15 @@ inline void FillCatalogue(const std::string& path, int objects, const std::funct
     sqlite3_finalize(st);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(db);
+}
+
+// Logs a session on as DEMO/demo to a server, without a dialog: the plain
+// data-access path the benches measure against.
+inline void LogOnPlain(TOraSession& session, const std::string& server)
+{
+    session.SetConnectPrompt(false);
+    session.SetConnectString("DEMO/demo@" + server);
+    session.ConnectDirect();
 }
 
 // Connects as DEMO/demo to `Server`, shows nothing, prints errors.

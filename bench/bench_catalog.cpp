@@ -118,9 +118,7 @@ int main()
     auto session = server->logon("DEMO", "demo");
 
     TOraSession oraSession;
-    oraSession.SetConnectPrompt(false);
-    oraSession.SetConnectString("DEMO/demo@sandbox:" + path);
-    oraSession.ConnectDirect();
+    bench::LogOnPlain(oraSession, "sandbox:" + path);
     TSmartQuery oraMeta(&oraSession);
 
     sqlite3* db = nullptr;

@@ -73,9 +73,7 @@ int main(int argc, char* argv[])
 
         // (a) Connect.
         TOraSession plain;
-        plain.SetConnectPrompt(false);
-        plain.SetConnectString("DEMO/demo@" + ui.Server);
-        plain.ConnectDirect();
+        bench::LogOnPlain(plain, ui.Server);
         TSmartQuery query(&plain);
         auto readRows = [&] {
             query.Close();

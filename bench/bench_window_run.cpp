@@ -71,9 +71,7 @@ int main(int argc, char* argv[])
         TDataModule1 data;
         window.show();
         TOraSession plain;
-        plain.SetConnectPrompt(false);
-        plain.SetConnectString("DEMO/demo@sandbox");
-        plain.ConnectDirect();
+        bench::LogOnPlain(plain, "sandbox");
         auto run = [&](const std::string& text) {
             TOraSQL s(&plain);
             s.SQL().SetText(text);

@@ -5,6 +5,7 @@
 #include "app/MainRunHost.h"
 #include "app/Transactions.h"
 
+#include "catalog/TextRules.h"
 #include "debugger/DebugModule.h"
 #include "debugger/CallStack.h"
 #include "debugger/DebugRun.h"
@@ -34,11 +35,7 @@ std::string UserNameOf(const std::string& connectString)
     const auto slash = connectString.find('/');
     if (slash == std::string::npos)
         return {};
-    std::string name = connectString.substr(0, slash);
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return UpperAscii(std::string_view(connectString).substr(0, slash));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "catalog/DBObjects.h"
 #include "catalog/PLSQLParameter.h"
+#include "catalog/TextRules.h"
 #include "db/OraSQL.h"
 
 #include <charconv>
@@ -16,16 +17,6 @@ const char* const DoneMessage = "완료";
 const char* const ExecutionErrorMessage = "실행오류";
 
 namespace {
-
-// Blanks and control characters, as the system trims text.
-std::string_view TrimBlanks(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
-        s.remove_suffix(1);
-    return s;
-}
 
 template <typename Fn>
 void ForEachRow(const TProcedureItem& item, Fn fn)

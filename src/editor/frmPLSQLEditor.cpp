@@ -3,6 +3,7 @@
 #include "editor/frmPLSQLEditor.h"
 
 #include "catalog/SmartQueryReader.h"
+#include "catalog/TextRules.h"
 #include "debugger/DebugModule.h"
 #include "debugger/LineMap.h"
 #include "debugger/Variables.h"
@@ -35,31 +36,6 @@ TDataModule1& Data()
     if (!DataModule1)
         throw std::logic_error("the data module does not exist yet");
     return *DataModule1;
-}
-
-bool IsTrimmed(unsigned char c)
-{
-    return c <= 32;
-}
-
-std::string TrimRight(const std::string& s)
-{
-    std::size_t end = s.size();
-    while (end > 0 && IsTrimmed(static_cast<unsigned char>(s[end - 1])))
-        --end;
-    return s.substr(0, end);
-}
-
-std::string TrimUpper(const std::string& s)
-{
-    std::size_t begin = 0;
-    while (begin < s.size() && IsTrimmed(static_cast<unsigned char>(s[begin])))
-        ++begin;
-    std::string out = TrimRight(s.substr(begin));
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
 }
 
 TRkGridView* MakeGrid(const char* name, QWidget* page)
@@ -277,8 +253,8 @@ void TPLSQLEditor::LoadProcedure(TPLSQLTabSheet* tab, const std::shared_ptr<TPro
     bool first = true;
     for (query.First(); !query.Eof(); query.Next()) {
         const std::string row = query.Fields(0).AsString();
-        std::string line = TrimRight(row);
-        if (first && TrimUpper(row).rfind(type, 0) == 0)
+        std::string line(TrimRightBlanks(row));
+        if (first && UpperAscii(TrimBlanks(row)).rfind(type, 0) == 0)
             line = "CREATE OR REPLACE " + line;
         if (!first)
             text += '\n';

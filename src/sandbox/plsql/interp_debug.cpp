@@ -41,7 +41,7 @@ public:
         d.name = u->name;
         d.unitType = u->type == "PACKAGE" ? "PACKAGE BODY" : u->type;
         if (!f->routine && u->type == "PACKAGE" && !f->inBody)
-            d.unitType = "PACKAGE";   // the specification's declarations
+            d.unitType = "PACKAGE";   // a package specification's declarations
         // Only a nested subprogram has an entry point name; a package's own
         // subprograms are known by the package (and the line) alone.
         if (f->routine && f->routine->level > 1)
