@@ -91,7 +91,22 @@ private:
     std::shared_ptr<PreparedSlot> acquire(Cached& c, size_t index);
     void bindAll(sqlite3_stmt* st, const sql::Translation& tr, const std::vector<BindVar>& binds,
                  const Resolver* resolve);
+    // RETURNING ... INTO: the first returned row into the out binds.
+    void captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds);
     ExecResult runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
+    // DML on a table with triggers: a row at a time, the triggers around
+    // each row and around the statement (triggered_dml.cpp).
+    struct TableColumn {
+        std::string name, decl, defaultSql;
+    };
+    std::vector<TriggerDef> triggersFor(const sql::Translation& tr);
+    ExecResult runTriggered(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve,
+                            const std::vector<TriggerDef>& triggers);
+    const std::vector<TableColumn>& tableColumns(const std::string& storage);
+    bool triggerWhen(const TriggerDef& t, const std::vector<TableColumn>& columns, const std::vector<Value>& oldRow,
+                     const std::vector<Value>& newRow);
+    // A statement of the session's own making, prepared once.
+    std::shared_ptr<PreparedSlot> ownStatement(const std::string& sqlText);
     ExecResult runDdlStatement(Cached& c, std::vector<BindVar>& binds);
     void execPlain(const char* sql);
     void createTableAs(const sql::Translation& tr);
@@ -106,6 +121,9 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};
     std::unordered_map<std::string, Cached> cache_;
+    std::unordered_map<std::string, std::shared_ptr<PreparedSlot>> own_;
+    std::map<std::string, std::pair<uint64_t, std::vector<TableColumn>>> tableColumns_;
+    int triggerDepth_ = 0;
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_
     uint64_t functionGeneration_ = 0;

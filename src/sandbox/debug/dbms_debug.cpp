@@ -194,6 +194,8 @@ int infoMask(const Val& v)
 
 std::string objectTypeOf(const ProgramInfo& p)
 {
+    if (p.nameSpace && *p.nameSpace == namespace_trigger)
+        return "TRIGGER";
     return p.nameSpace && *p.nameSpace == namespace_pkg_body ? "PACKAGE BODY" : "";
 }
 
