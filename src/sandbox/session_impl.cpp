@@ -398,8 +398,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     case StatementKind::Merge: {
         beginIfNeeded();
         if (!tr.target.empty())
-            if (std::vector<TriggerDef> triggers = triggersFor(tr); !triggers.empty())
-                return runTriggered(c, binds, resolve, triggers);
+            if (const TriggerPlan* plan = triggerPlan(c)) return runTriggered(c, *plan, binds, resolve);
         if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
         SlotRelease release{slot.get()};
