@@ -659,6 +659,7 @@ struct Unit : std::enable_shared_from_this<Unit> {
     int packageSlots = 0;
     std::set<int> specLines, bodyLines; // executable lines (package: spec and body sources)
     std::set<int> lines;                 // executable lines of a standalone unit / block
+    int specLineCount = 0, bodyLineCount = 0;   // ALL_SOURCE lines it was compiled from
     TypeArena types;
     std::map<std::string, Symbol> publicSymbols;   // package specification items
     std::vector<std::string> dependencies;   // "OWNER.NAME" of units referred to

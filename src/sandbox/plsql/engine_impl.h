@@ -112,6 +112,27 @@ private:
     const std::vector<BindVar>* binds_;
 };
 
+// Makes `x` the session's innermost run while it lives.
+struct Running {
+    PlsqlSession& st;
+    Exec* saved;
+    Running(PlsqlSession& s, Exec& x) : st(s), saved(s.running) { s.running = &x; }
+    ~Running() { st.running = saved; }
+};
+
+// Stored units being compiled on this thread, by "OWNER.NAME" (nullptr until
+// the compile has made the unit).
+std::map<std::string, std::shared_ptr<const Unit>>& compilingUnits();
+
+// Marks a unit as being compiled on this thread while it lives.
+struct CompilingMark {
+    std::string key;
+    explicit CompilingMark(std::string k) : key(std::move(k)) { compilingUnits()[key] = nullptr; }
+    ~CompilingMark() { compilingUnits().erase(key); }
+    CompilingMark(const CompilingMark&) = delete;
+    CompilingMark& operator=(const CompilingMark&) = delete;
+};
+
 // Joins ALL_SOURCE lines back into the unit text.
 std::string joinSource(const std::vector<std::string>& lines);
 // Splits a unit text into ALL_SOURCE lines, each keeping its line feed.
