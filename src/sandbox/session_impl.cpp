@@ -155,7 +155,6 @@ ExecResult SessionImpl::execute(const std::string& text, std::vector<BindVar>& b
     } running(this);
     // Exact values of an earlier statement must not colour this one's doubles.
     PlsqlEngine* engine = server_->engine.get();
-    if (engine && engine->isTriggerDdl(text)) return engine->triggerDdl(*this, text);
     if (engine && engine->handles(text)) return engine->execute(*this, text, binds);
     return runSql(text, binds, nullptr, true);
 }

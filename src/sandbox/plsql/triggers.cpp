@@ -86,7 +86,7 @@ std::string triggerName(const TriggerDef& t) { return t.owner + "." + t.name; }
 
 } // namespace
 
-bool EngineImpl::isTriggerDdl(std::string_view statement) const
+bool EngineImpl::isTriggerDdl(std::string_view statement)
 {
     auto t = tokenize(statement.substr(0, std::min<size_t>(statement.size(), 200)));
     size_t i = 1;
