@@ -190,8 +190,9 @@ public:
 
     // True for the statements the engine runs: anonymous blocks (DECLARE,
     // BEGIN), CREATE [OR REPLACE] FUNCTION | PROCEDURE | PACKAGE [BODY] |
-    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE, ALTER FUNCTION |
-    // PROCEDURE | PACKAGE ... COMPILE, ALTER SESSION SET PLSQL_DEBUG, CALL.
+    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE | TRIGGER, ALTER
+    // FUNCTION | PROCEDURE | PACKAGE ... COMPILE, ALTER TRIGGER, ALTER
+    // SESSION SET PLSQL_DEBUG, CALL.
     virtual bool handles(std::string_view statement) const = 0;
 
     virtual ExecResult execute(SessionServices& session, const std::string& statement,
@@ -202,10 +203,6 @@ public:
     // or an empty function when there is no such PL/SQL function.
     virtual SqlFunction resolveFunction(SessionServices& session, const std::string& name) = 0;
 
-    // CREATE [OR REPLACE] TRIGGER, DROP TRIGGER, ALTER TRIGGER: the session
-    // hands these to triggerDdl.
-    virtual bool isTriggerDdl(std::string_view /*statement*/) const { return false; }
-    virtual ExecResult triggerDdl(SessionServices&, const std::string& /*statement*/) { return {}; }
     // The triggers on a table (disabled ones too), in the order they fire (oldest first).
     virtual std::vector<TriggerDef> triggersOn(SessionServices&, const std::string& /*owner*/,
                                                const std::string& /*table*/)

@@ -155,7 +155,6 @@ ExecResult SessionImpl::execute(const std::string& text, std::vector<BindVar>& b
     } running(this);
     // Exact values of an earlier statement must not colour this one's doubles.
     PlsqlEngine* engine = server_->engine.get();
-    if (engine && engine->isTriggerDdl(text)) return engine->triggerDdl(*this, text);
     if (engine && engine->handles(text)) return engine->execute(*this, text, binds);
     return runSql(text, binds, nullptr, true);
 }
@@ -398,8 +397,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     case StatementKind::Merge: {
         beginIfNeeded();
         if (!tr.target.empty())
-            if (std::vector<TriggerDef> triggers = triggersFor(tr); !triggers.empty())
-                return runTriggered(c, binds, resolve, triggers);
+            if (const TriggerPlan* plan = triggerPlan(c)) return runTriggered(c, *plan, binds, resolve);
         if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
         SlotRelease release{slot.get()};

@@ -79,10 +79,14 @@ public:
                             sql::StatementKind kind = sql::StatementKind::Query) const;
 
 private:
+    struct TriggerPlan;
     struct Cached {
         sql::Translation tr;
         std::vector<std::string> resolvedIds;
         std::vector<std::shared_ptr<PreparedSlot>> slots;   // one per SQLite statement of tr.sql
+        // DML: the triggers it fires and how it then runs, as of a DDL generation.
+        std::shared_ptr<const TriggerPlan> triggers;
+        uint64_t triggersGeneration = ~uint64_t{0};
     };
 
     ExecResult runSql(const std::string& text, std::vector<BindVar>& binds, const Resolver* resolve,
@@ -99,11 +103,11 @@ private:
     struct TableColumn {
         std::string name, decl, defaultSql;
     };
-    std::vector<TriggerDef> triggersFor(const sql::Translation& tr);
-    ExecResult runTriggered(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve,
-                            const std::vector<TriggerDef>& triggers);
-    const std::vector<TableColumn>& tableColumns(const std::string& storage);
-    bool triggerWhen(const TriggerDef& t, const std::vector<TableColumn>& columns, const std::vector<Value>& oldRow,
+    // The statement's triggers and row-at-a-time statements; null when no
+    // trigger fires for it.
+    const TriggerPlan* triggerPlan(Cached& c);
+    ExecResult runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds, const Resolver* resolve);
+    bool triggerWhen(const TriggerDef& t, const TriggerPlan& plan, const std::vector<Value>& oldRow,
                      const std::vector<Value>& newRow);
     // A statement of the session's own making, prepared once.
     std::shared_ptr<PreparedSlot> ownStatement(const std::string& sqlText);
@@ -122,7 +126,6 @@ private:
     std::atomic<bool> running_{false};
     std::unordered_map<std::string, Cached> cache_;
     std::unordered_map<std::string, std::shared_ptr<PreparedSlot>> own_;
-    std::map<std::string, std::pair<uint64_t, std::vector<TableColumn>>> tableColumns_;
     int triggerDepth_ = 0;
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_

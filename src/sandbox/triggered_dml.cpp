@@ -46,17 +46,89 @@ struct Release {
 
 } // namespace
 
-std::vector<TriggerDef> SessionImpl::triggersFor(const sql::Translation& tr)
+
+// What a DML statement on a table with triggers needs at each execution,
+// worked out once per DDL generation.
+struct SessionImpl::TriggerPlan {
+    char event = 'I';
+    std::vector<TriggerDef> triggers;          // those the statement fires, in firing order
+    std::vector<TableColumn> columns;          // the table's
+    std::vector<std::string> names;            // their names
+    std::vector<size_t> targets;               // INSERT: the columns given; UPDATE: the columns set
+    std::string select;                        // the rows, read before anything changes
+    std::string write;                         // one row, by rowid; the statement's binds come first
+    std::string readBack;                      // a written row as stored
+    bool afterRow = false, beforeRow = false;
+};
+
+const SessionImpl::TriggerPlan* SessionImpl::triggerPlan(Cached& c)
 {
+    uint64_t now = server_->ddlGeneration.load();
+    if (c.triggersGeneration == now) return c.triggers.get();
+    c.triggers.reset();
+    c.triggersGeneration = now;
+    const sql::Translation& tr = c.tr;
     PlsqlEngine* engine = server_->engine.get();
     size_t dot = tr.target.find('.');
-    if (!engine || dot == std::string::npos) return {};
-    std::vector<TriggerDef> all = engine->triggersOn(*this, tr.target.substr(0, dot), tr.target.substr(dot + 1));
-    std::vector<TriggerDef> firing;
-    char event = eventOf(tr.kind);
-    for (TriggerDef& t : all)
-        if (t.enabled && t.fires(event, tr.setColumns)) firing.push_back(std::move(t));
-    return firing;
+    if (!engine || dot == std::string::npos) return nullptr;
+    auto plan = std::make_shared<TriggerPlan>();
+    plan->event = eventOf(tr.kind);
+    for (TriggerDef& t : engine->triggersOn(*this, tr.target.substr(0, dot), tr.target.substr(dot + 1)))
+        if (t.enabled && t.fires(plan->event, tr.setColumns)) plan->triggers.push_back(std::move(t));
+    if (plan->triggers.empty()) return nullptr;
+    if (plan->event == 'U' && tr.setColumns.empty()) {
+        c.triggersGeneration = ~uint64_t{0};
+        throw OraError::make(3001, "unimplemented feature: UPDATE SET (columns) = (subquery) on a table with triggers");
+    }
+    for (const TriggerDef& t : plan->triggers) {
+        plan->afterRow = plan->afterRow || (t.rowLevel && !t.before);
+        plan->beforeRow = plan->beforeRow || (t.rowLevel && t.before);
+    }
+
+    sql::Stmt info(db_, "SELECT name, type, dflt_value FROM pragma_table_xinfo(?1) WHERE hidden = 0 ORDER BY cid");
+    info.bind(1, tr.target);
+    while (info.step()) {
+        plan->columns.push_back({info.text(0), info.text(1), info.isNull(2) ? std::string() : info.text(2)});
+        plan->names.push_back(info.text(0));
+    }
+    const auto& columns = plan->columns;
+    auto indexOf = [&](const std::string& name) -> size_t {
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k].name == name) return k;
+        throw OraError::make(904, quotedName(name) + ": invalid identifier");
+    };
+    const std::string table = quotedName(tr.target), alias = quotedName(tr.alias);
+    const size_t nb = tr.binds.size();
+    std::string cols;
+    for (size_t k = 0; k < columns.size(); ++k) cols += (k ? ", " : "") + quotedName(columns[k].name);
+    if (plan->event == 'I') {
+        plan->select = tr.rowSource;
+        if (tr.insertColumns.empty())
+            for (size_t k = 0; k < columns.size(); ++k) plan->targets.push_back(k);
+        for (const std::string& name : tr.insertColumns) plan->targets.push_back(indexOf(name));
+        std::string vals;
+        for (size_t k = 0; k < columns.size(); ++k) vals += (k ? ", " : "") + param(nb + k + 1);
+        plan->write = "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
+    } else {
+        for (const std::string& name : tr.setColumns) plan->targets.push_back(indexOf(name));
+        plan->select = "SELECT " + alias + ".rowid";
+        for (const TableColumn& col : columns) plan->select += ", " + alias + "." + quotedName(col.name);
+        for (const std::string& v : tr.setValues) plan->select += ", " + v;
+        plan->select += tr.rowSource;
+        std::string key = " WHERE " + alias + ".rowid = " + param(nb + columns.size() + 1);
+        if (plan->event == 'U') {
+            plan->write = "UPDATE " + table + " AS " + alias + " SET ";
+            for (size_t k = 0; k < columns.size(); ++k)
+                plan->write += (k ? ", " : "") + quotedName(columns[k].name) + " = " + param(nb + k + 1);
+            plan->write += key;
+        } else {
+            plan->write = "DELETE FROM " + table + " AS " + alias + key;
+        }
+    }
+    if (!tr.returningSql.empty()) plan->write += " RETURNING " + tr.returningSql;
+    plan->readBack = "SELECT " + cols + " FROM " + table + " WHERE rowid = ?1";
+    c.triggers = std::move(plan);
+    return c.triggers.get();
 }
 
 std::shared_ptr<PreparedSlot> SessionImpl::ownStatement(const std::string& sqlText)
@@ -74,22 +146,11 @@ std::shared_ptr<PreparedSlot> SessionImpl::ownStatement(const std::string& sqlTe
     return fresh;
 }
 
-const std::vector<SessionImpl::TableColumn>& SessionImpl::tableColumns(const std::string& storage)
-{
-    auto& entry = tableColumns_[storage];
-    uint64_t now = server_->ddlGeneration.load();
-    if (entry.first == now && !entry.second.empty()) return entry.second;
-    entry.second.clear();
-    sql::Stmt s(db_, "SELECT name, type, dflt_value FROM pragma_table_xinfo(?1) WHERE hidden = 0 ORDER BY cid");
-    s.bind(1, storage);
-    while (s.step()) entry.second.push_back({s.text(0), s.text(1), s.isNull(2) ? std::string() : s.text(2)});
-    entry.first = now;
-    return entry.second;
-}
 
-bool SessionImpl::triggerWhen(const TriggerDef& t, const std::vector<TableColumn>& columns,
-                              const std::vector<Value>& oldRow, const std::vector<Value>& newRow)
+bool SessionImpl::triggerWhen(const TriggerDef& t, const TriggerPlan& plan, const std::vector<Value>& oldRow,
+                              const std::vector<Value>& newRow)
 {
+    const std::vector<TableColumn>& columns = plan.columns;
     if (t.when.empty()) return true;
     // The condition is SQL over the row: NEW.col and OLD.col are bound as
     // PL/SQL names are.
@@ -109,25 +170,21 @@ bool SessionImpl::triggerWhen(const TriggerDef& t, const std::vector<TableColumn
     return cursor->fetch(row);
 }
 
-ExecResult SessionImpl::runTriggered(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve,
-                                     const std::vector<TriggerDef>& triggers)
+
+ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds,
+                                     const Resolver* resolve)
 {
+    // The statement's cache entry stays put (busy) while its triggers run
+    // statements of their own.
+    std::shared_ptr<const TriggerPlan> keep = c.triggers;
+    auto busy = acquire(c, 0);
+    Release holding{busy.get()};
     const sql::Translation& tr = c.tr;
-    const char event = eventOf(tr.kind);
-    if (event == 'U' && tr.setColumns.empty())
-        throw OraError::make(3001, "unimplemented feature: UPDATE SET (columns) = (subquery) on a table with triggers");
-    const std::vector<TableColumn> columns = tableColumns(tr.target);
-    std::vector<std::string> names;
-    for (const TableColumn& col : columns) names.push_back(col.name);
-    const std::string table = quotedName(tr.target);
+    const char event = plan.event;
+    const std::vector<TableColumn>& columns = plan.columns;
     const size_t nb = tr.binds.size();
     auto bindStatement = [&](sqlite3_stmt* st) {
-        if (nb > 0 && sqlite3_bind_parameter_count(st) > 0) bindAll(st, tr, binds, resolve);
-    };
-    auto indexOf = [&](const std::string& name) -> size_t {
-        for (size_t k = 0; k < columns.size(); ++k)
-            if (columns[k].name == name) return k;
-        throw OraError::make(904, quotedName(name) + ": invalid identifier");
+        if (nb > 0) bindAll(st, tr, binds, resolve);
     };
 
     // The rows the statement touches, read before anything changes.
@@ -137,31 +194,14 @@ ExecResult SessionImpl::runTriggered(Cached& c, std::vector<BindVar>& binds, con
     };
     std::vector<Row> rows;
     {
-        std::string select;
-        if (event == 'I') {
-            select = tr.rowSource;
-        } else {
-            std::string alias = quotedName(tr.alias);
-            select = "SELECT " + alias + ".rowid";
-            for (const TableColumn& col : columns) select += ", " + alias + "." + quotedName(col.name);
-            for (const std::string& v : tr.setValues) select += ", " + v;
-            select += tr.rowSource;
-        }
-        auto slot = ownStatement(select);
+        auto slot = ownStatement(plan.select);
         Release release{slot.get()};
         sqlite3_stmt* st = slot->stmt;
         bindStatement(st);
-        std::vector<size_t> targets;
-        if (event == 'I') {
-            if (tr.insertColumns.empty())
-                for (size_t k = 0; k < columns.size(); ++k) targets.push_back(k);
-            for (const std::string& name : tr.insertColumns) targets.push_back(indexOf(name));
-            if (sqlite3_column_count(st) != static_cast<int>(targets.size()))
-                throw OraError::make(sqlite3_column_count(st) < static_cast<int>(targets.size()) ? 947 : 913,
-                                     sqlite3_column_count(st) < static_cast<int>(targets.size()) ? "not enough values"
-                                                                                                 : "too many values");
-        } else {
-            for (const std::string& name : tr.setColumns) targets.push_back(indexOf(name));
+        const auto& targets = plan.targets;
+        if (event == 'I' && sqlite3_column_count(st) != static_cast<int>(targets.size())) {
+            bool few = sqlite3_column_count(st) < static_cast<int>(targets.size());
+            throw OraError::make(few ? 947 : 913, few ? "not enough values" : "too many values");
         }
         std::vector<Value> defaults(columns.size());
         if (event == 'I')
@@ -191,57 +231,39 @@ ExecResult SessionImpl::runTriggered(Cached& c, std::vector<BindVar>& binds, con
         if (rc != SQLITE_DONE) raise(rc, tr.kind);
     }
 
-    // How each row is written, by rowid; the statement's own binds come first.
-    std::string write;
-    std::string alias = quotedName(tr.alias);
-    if (event == 'I') {
-        std::string cols, vals;
-        for (size_t k = 0; k < columns.size(); ++k) {
-            cols += (k ? ", " : "") + quotedName(columns[k].name);
-            vals += (k ? ", " : "") + param(nb + k + 1);
-        }
-        write = "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
-    } else if (event == 'U') {
-        write = "UPDATE " + table + " AS " + alias + " SET ";
-        for (size_t k = 0; k < columns.size(); ++k)
-            write += (k ? ", " : "") + quotedName(columns[k].name) + " = " + param(nb + k + 1);
-        write += " WHERE " + alias + ".rowid = " + param(nb + columns.size() + 1);
-    } else {
-        write = "DELETE FROM " + table + " AS " + alias + " WHERE " + alias + ".rowid = " + param(nb + columns.size() + 1);
-    }
-    if (!tr.returningSql.empty()) write += " RETURNING " + tr.returningSql;
-
     TriggerFiring statementFiring;
     statementFiring.event = event;
-    statementFiring.columns = &names;
+    statementFiring.columns = &plan.names;
     statementFiring.setColumns = &tr.setColumns;
     PlsqlEngine& engine = *server_->engine;
-    auto fireStatement = [&](bool before) {
-        for (const TriggerDef& t : triggers)
-            if (!t.rowLevel && t.before == before) engine.fireTrigger(*this, t, statementFiring);
+    auto fire = [&](bool rowLevel, bool before, TriggerFiring& f, const Row* r) {
+        for (const TriggerDef& t : plan.triggers)
+            if (t.rowLevel == rowLevel && t.before == before && (!r || triggerWhen(t, plan, r->oldRow, r->newRow)))
+                engine.fireTrigger(*this, t, f);
     };
-    bool afterRow = false;
-    for (const TriggerDef& t : triggers) afterRow = afterRow || (t.rowLevel && !t.before);
 
-    if (triggerDepth_ >= 32)
-        throw OraError::make(36, "maximum number of recursive SQL levels (50) exceeded");
-    std::string savepoint = "\"TRG$" + std::to_string(++triggerDepth_) + "\"";
+    if (triggerDepth_ >= 32) throw OraError::make(36, "maximum number of recursive SQL levels (50) exceeded");
+    const std::string savepoint = "\"TRG$" + std::to_string(++triggerDepth_) + "\"";
     struct Depth {
         int& d;
         ~Depth() { --d; }
-    } depth{triggerDepth_};
-    execPlain(("SAVEPOINT " + savepoint).c_str());
+    } depthGuard{triggerDepth_};
+    auto plain = [&](const std::string& text) {
+        auto slot = ownStatement(text);
+        Release release{slot.get()};
+        int rc = sqlite3_step(slot->stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) raise(rc);
+    };
+    plain("SAVEPOINT " + savepoint);
     ExecResult result;
     try {
-        fireStatement(true);
+        fire(false, true, statementFiring, nullptr);
         for (Row& r : rows) {
             TriggerFiring f = statementFiring;
             f.oldRow = &r.oldRow;
             f.newRow = &r.newRow;
-            for (const TriggerDef& t : triggers)
-                if (t.rowLevel && t.before && triggerWhen(t, columns, r.oldRow, r.newRow))
-                    engine.fireTrigger(*this, t, f);
-            auto slot = ownStatement(write);
+            if (plan.beforeRow) fire(true, true, f, &r);
+            auto slot = ownStatement(plan.write);
             Release release{slot.get()};
             sqlite3_stmt* st = slot->stmt;
             bindStatement(st);
@@ -250,34 +272,29 @@ ExecResult SessionImpl::runTriggered(Cached& c, std::vector<BindVar>& binds, con
                     sql::bindValue(st, static_cast<int>(nb + k + 1), r.newRow[k]);
             if (event != 'I') sqlite3_bind_int64(st, static_cast<int>(nb + columns.size() + 1), r.rowid);
             int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
                 if (result.rowCount == 0) captureReturning(st, tr, binds);
-            }
             if (rc != SQLITE_DONE) raise(rc, tr.kind);
             if (event == 'I') r.rowid = sqlite3_last_insert_rowid(db_);
             ++result.rowCount;
-            if (!afterRow) continue;
+            if (!plan.afterRow) continue;
             if (event != 'D') {
                 // The row as stored (the column rules convert and round).
-                std::string cols;
-                for (size_t k = 0; k < columns.size(); ++k) cols += (k ? ", " : "") + quotedName(columns[k].name);
-                auto back = ownStatement("SELECT " + cols + " FROM " + table + " WHERE rowid = ?1");
+                auto back = ownStatement(plan.readBack);
                 Release rb{back.get()};
                 sqlite3_bind_int64(back->stmt, 1, r.rowid);
                 if (sqlite3_step(back->stmt) == SQLITE_ROW)
                     for (size_t k = 0; k < columns.size(); ++k)
                         r.newRow[k] = cell(back->stmt, static_cast<int>(k), columns[k].decl.c_str());
             }
-            for (const TriggerDef& t : triggers)
-                if (t.rowLevel && !t.before && triggerWhen(t, columns, r.oldRow, r.newRow))
-                    engine.fireTrigger(*this, t, f);
+            fire(true, false, f, &r);
         }
-        fireStatement(false);
+        fire(false, false, statementFiring, nullptr);
     } catch (...) {
         sqlite3_exec(db_, ("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint).c_str(), nullptr, nullptr, nullptr);
         throw;
     }
-    execPlain(("RELEASE " + savepoint).c_str());
+    plain("RELEASE " + savepoint);
     return result;
 }
 

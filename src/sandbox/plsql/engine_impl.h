@@ -32,8 +32,8 @@ public:
     void fireTrigger(SessionServices& session, const TriggerDef& trigger, TriggerFiring& firing) override;
 
     // CREATE [OR REPLACE] TRIGGER, DROP TRIGGER, ALTER TRIGGER ... ENABLE | DISABLE | COMPILE.
-    bool isTriggerDdl(std::string_view statement) const override;
-    ExecResult triggerDdl(SessionServices& session, const std::string& statement) override;
+    static bool isTriggerDdl(std::string_view statement);
+    ExecResult triggerDdl(SessionServices& session, const std::string& statement);
 
     // An anonymous block run from inside running PL/SQL (EXECUTE IMMEDIATE).
     void runNested(Exec& x, const std::string& text, std::vector<BindVar>& binds);

@@ -86,7 +86,7 @@ std::string triggerName(const TriggerDef& t) { return t.owner + "." + t.name; }
 
 } // namespace
 
-bool EngineImpl::isTriggerDdl(std::string_view statement) const
+bool EngineImpl::isTriggerDdl(std::string_view statement)
 {
     auto t = tokenize(statement.substr(0, std::min<size_t>(statement.size(), 200)));
     size_t i = 1;
@@ -253,8 +253,8 @@ void EngineImpl::fireTrigger(SessionServices& s, const TriggerDef& t, TriggerFir
     PlsqlSession& st = plsqlSession(s);
     st.engine = this;
     Exec x(s, st, *this);
-    x.stackLow = threadStackLimit();
     Exec* outer = st.running;
+    x.stackLow = outer ? outer->stackLow : threadStackLimit();
     // A trigger runs as a call of the PL/SQL whose DML fired it, seen by its
     // debugger; fired by a plain statement it is a run of its own.
     x.setHook(outer ? (outer->trap ? outer->hookKeep : nullptr) : st.debugHook);
