@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlForms, ::testing::Values(
     FormCase{"select 0.6666666666666666 from dual", ".6666666666666666"},   // a literal keeps its digits
     FormCase{"select 6/3 from dual", "2"},
     // Decimal, not binary, arithmetic: 1/3 is rounded, so times 3 it is not 1
-    // (Oracle carries 40 nines; NUMBER here holds 38 digits).
-    FormCase{"select 1/3 * 3 from dual", ".99999999999999999999999999999999999999"},
+    // but forty nines.
+    FormCase{"select 1/3 * 3 from dual", ".9999999999999999999999999999999999999999"},
     FormCase{"select 'a' || null || 'b' from dual", "ab"},
     FormCase{"select 'n=' || 7/2 from dual", "n=3.5"},
     FormCase{"select 'v' || 0.5 from dual", "v.5"},

@@ -21,16 +21,29 @@ Int128 pow10(int n)
 }
 
 // The running sum: a coefficient at one exponent, exact while it fits in
-// 128 bits; past that it rounds to 38 digits as NUMBER addition does.
+// 128 bits; past that (or when it has to hold wider) NUMBER addition, which
+// rounds as Oracle's does.
 struct Sum {
     Int128 coef;
     int exp;
     int64_t count;
+    bool wide;     // the sum is held in `total` rather than coef/exp
+    Number total;
 
     void add(const Number& n)
     {
         ++count;
-        Int128 c = n.coefficient();
+        if (wide) {
+            total = total + n;
+            return;
+        }
+        std::optional<Int128> small = n.smallCoefficient();
+        if (!small) {
+            total = value() + n;
+            wide = true;
+            return;
+        }
+        Int128 c = *small;
         int e = n.exponent();
         if (count == 1) {
             coef = c;
@@ -38,29 +51,34 @@ struct Sum {
             return;
         }
         if (c == 0) return;
-        Int128 scaled, total;
+        Int128 scaled, sum;
         if (e >= exp) {
             if (e - exp <= 38 && !__builtin_mul_overflow(c, pow10(e - exp), &scaled) &&
-                !__builtin_add_overflow(coef, scaled, &total)) {
-                coef = total;
+                !__builtin_add_overflow(coef, scaled, &sum)) {
+                coef = sum;
                 return;
             }
         } else if (exp - e <= 38 && !__builtin_mul_overflow(coef, pow10(exp - e), &scaled) &&
-                   !__builtin_add_overflow(scaled, c, &total)) {
-            coef = total;
+                   !__builtin_add_overflow(scaled, c, &sum)) {
+            coef = sum;
             exp = e;
             return;
         }
         Number r = value() + n;
-        coef = r.coefficient();
-        exp = r.exponent();
+        if (std::optional<Int128> rc = r.smallCoefficient()) {
+            coef = *rc;
+            exp = r.exponent();
+        } else {
+            total = r;
+            wide = true;
+        }
     }
     void remove(const Number& n)
     {
         add(-n);
         count -= 2;
     }
-    Number value() const { return Number::fromParts(coef, exp); }
+    Number value() const { return wide ? total : Number::fromParts(coef, exp); }
 };
 
 Sum* sumOf(sqlite3_context* ctx, bool create)
