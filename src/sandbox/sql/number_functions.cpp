@@ -143,6 +143,22 @@ void numOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultValue(ctx, Value::number(*numberOf(argv[0])));
 }
 
+// ORA_TEXT_NUMBER(x): what a NUMBER column stores for x: text that spells a
+// number becomes it with every digit (NULL for other text, which the
+// column's check turns into ORA-01722); SQLite's own numbers become NUMBERs.
+// ORA_BIND_NUMBER(x), the same for a value compared with a column, keeps
+// other text as it is.
+void textNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const bool keepText = sqlite3_user_data(ctx) != nullptr;
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return numOf(ctx, 1, argv);
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::optional<Number> n = Number::parse(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
+    if (n) return resultValue(ctx, Value::number(*n));
+    if (keepText) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_null(ctx);
+}
+
 // ORA_INT(x): x as an SQLite INTEGER (LIMIT and OFFSET take nothing else).
 void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -162,6 +178,10 @@ void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 void tooPrecise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     std::optional<Number> n = numberOf(argv[0]);
+    if (!n && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        n = Number::parse(p ? p : "");
+    }
     if (!n) return sqlite3_result_int(ctx, 0);
     int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
     Number r = n->abs().round(sc);
@@ -195,6 +215,9 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_window_function(db, "ORA_SUM", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, flags, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
     sqlite3_create_function_v2(db, "ORA_NUM", 1, flags, nullptr, numOf, nullptr, nullptr, nullptr);
+    static int keepText = 1;
+    sqlite3_create_function_v2(db, "ORA_TEXT_NUMBER", 1, flags, nullptr, textNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_BIND_NUMBER", 1, flags, &keepText, textNumber, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);

@@ -300,7 +300,9 @@ std::string Translator::expr(Nodes n)
             std::string piece = chain(n, i);
             setSubquery_ = false;
             int k = 0;
-            if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
+            if (piece.size() > 1 && piece[0] == '?' && piece.find_first_not_of("0123456789", 1) == std::string::npos)
+                k = 4;   // a bind variable, or a PL/SQL variable bound as one
+            else if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
             else if (i == start + 1 && t.kind == Tok::String && Number::parse(t.text)) k = 3;
             else if (i > start && (i - start) % 2 == 1 && isIdent(n[start]) && !(i < n.size() && n[i].group())) {
                 k = 1;
@@ -341,11 +343,24 @@ std::string Translator::expr(Nodes n)
         size_t lhs = k >= 2 && pieces[k - 1] == "NOT" ? k - 2 : k - 1;
         if (operand[lhs] && kind[lhs] != 3) pieces[lhs] = "ORA_TEXT(" + pieces[lhs] + ")";
     }
+    // A bind compared for equality with a column: Oracle reads text as the
+    // NUMBER a number column holds. `col IN (?1, ORA_BIND_NUMBER(?1))` does
+    // that and still lets SQLite look the value up in an index (the second
+    // form never matches a text column, which holds no numbers).
+    auto bindEquality = [&](size_t op) {
+        size_t col = kind[op - 1] == 1 ? op - 1 : op + 1, bind = col == op - 1 ? op + 1 : op - 1;
+        if (kind[col] != 1 || kind[bind] != 4) return;
+        std::string b = pieces[bind];
+        pieces[op] = pieces[op] == "=" ? "IN" : "NOT IN";
+        pieces[op - 1] = pieces[col];
+        pieces[op + 1] = "(" + b + ", ORA_BIND_NUMBER(" + b + "))";
+    };
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
         const std::string& p = pieces[k];
         if (p == "=" || p == "<>" || p == "!=" || p == "<" || p == ">" || p == "<=" || p == ">=") {
             asDateOf(k - 1, k + 1);
             asDateOf(k + 1, k - 1);
+            if (p == "=" || p == "<>" || p == "!=") bindEquality(k);
         } else if (p == "BETWEEN" && k + 3 < pieces.size() && pieces[k + 2] == "AND") {
             asDateOf(k - 1, k + 1);
             asDateOf(k - 1, k + 3);

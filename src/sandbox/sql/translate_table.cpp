@@ -146,11 +146,7 @@ std::string Translator::tableColumn(Nodes d, std::vector<ConstraintDef>& defs, s
     std::string out = quoteIdent(column);
     size_t i = 1;
     type = columnType(d, i);
-    // SQLite's type names take numbers only: VARCHAR2(8 BYTE) is stored as
-    // VARCHAR2(8), its length rule kept by the column's trigger.
-    std::string stored = type;
-    if (size_t c = stored.find(" BYTE)"); c != std::string::npos) stored.erase(c, 5);
-    out += " " + stored;
+    out += " " + storedColumnType(type);
     std::string name;
     while (i < d.size()) {
         const Node& x = d[i];
