@@ -169,3 +169,38 @@ TEST_F(DemoServer, DivisionKeepsTheDigitsOfDecimalNumber)
 }
 
 } // namespace sandbox::test
+
+namespace sandbox::test {
+
+// Words Oracle leaves unreserved name columns, aliases and tables; in their
+// own clauses they keep their meaning.
+TEST_F(DemoServer, UnreservedWordsNameColumnsAndAliases)
+{
+    exec(*demo, "create table next (next number, first varchar2(10), last number, only number, nulls number)");
+    exec(*demo, "insert into next (next, first, last, only, nulls) values (1, 'a', 2, 3, 4)");
+    exec(*demo, "insert into next values (5, 'b', 6, 7, null)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"select first from next where next = 1", "a"},
+        {"select next + last + only from next where first = 'a'", "6"},
+        {"select count(*) next from dual", "1"},
+        {"select 1 as first from dual", "1"},
+        {"select n.last from next n where n.only = 7", "6"},
+        {"select last from next last where last.next = 5", "6"},
+        {"select max(next) keep_last from next", "5"},
+        {"select first from next order by nulls nulls first fetch first 1 rows only", "b"},
+        {"select first from next order by next desc offset 1 rows fetch next 1 rows only", "a"},
+        {"select sum(next) over (order by nulls nulls last rows between unbounded preceding and current row) "
+         "from next where first = 'b'",
+         "5"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(scalar(*demo, sql), expected) << sql;
+    std::vector<BindVar> none;
+    ExecResult r = demo->execute("select 1 next, 2 first, 3 last from dual", none);
+    std::vector<std::string> names;
+    for (const Column& c : r.cursor->columns()) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"NEXT", "FIRST", "LAST"}));
+    // Reserved words stay refused.
+    EXPECT_EQ(errorOf(*demo, "create table t_res (select number)"), 904);
+}
+
+} // namespace sandbox::test

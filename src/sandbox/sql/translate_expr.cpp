@@ -168,6 +168,23 @@ bool Translator::isKeyword(const Node& node) const
     return node.tok.kind == Tok::Word && keywords().count(node.tok.text) > 0;
 }
 
+// Words Oracle does not reserve that this translator reads as keywords in
+// their own clauses (FETCH NEXT, NULLS FIRST, window frames): elsewhere they
+// name columns, aliases and tables.
+bool Translator::isUnreserved(const Node& node)
+{
+    static const std::set<std::string> words = {
+        "NEXT", "FIRST", "LAST", "ONLY", "NULLS", "OFFSET", "FETCH", "RANGE", "PRECEDING",
+        "FOLLOWING", "UNBOUNDED", "PARTITION", "RETURN", "RETURNING", "ESCAPE",
+    };
+    return node.tok.kind == Tok::Word && words.count(node.tok.text) > 0;
+}
+
+bool Translator::isName(const Node& node) const
+{
+    return isIdent(node) && (node.tok.kind == Tok::Quoted || !isKeyword(node) || isUnreserved(node));
+}
+
 std::string Translator::quoteIdent(const std::string& s) const
 {
     std::string r = "\"";
@@ -189,7 +206,7 @@ std::string Translator::bindParam(const std::string& name)
 std::vector<std::string> Translator::readPath(Nodes n, size_t& i) const
 {
     std::vector<std::string> path;
-    if (!isIdent(at(n, i)) || isKeyword(at(n, i))) return path;
+    if (!isName(at(n, i))) return path;
     path.push_back(n[i].tok.text);
     ++i;
     while (at(n, i).tok.op(".") && isIdent(at(n, i + 1))) {
@@ -286,8 +303,12 @@ std::string Translator::expr(Nodes n)
             i += 2;
             continue;
         }
+        // NEXT, FIRST, LAST and ONLY as column names; not where they finish
+        // NULLS FIRST / NULLS LAST in a window's ORDER BY.
+        bool unreservedName = (t.word("NEXT") || t.word("FIRST") || t.word("LAST") || t.word("ONLY")) &&
+                              !(i > 0 && n[i - 1].tok.word("NULLS"));
         bool operandStart = t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Bind ||
-                            t.kind == Tok::Quoted || node.group() || t.op("+") || t.op("-") ||
+                            t.kind == Tok::Quoted || node.group() || t.op("+") || t.op("-") || unreservedName ||
                             (t.kind == Tok::Word && (!isKeyword(node) || t.text == "CASE" || t.text == "NULL" ||
                                                      t.text == "TRUE" || t.text == "FALSE" ||
                                                      ((t.text == "DATE" || t.text == "TIMESTAMP") &&
@@ -470,7 +491,7 @@ std::string Translator::operand(Nodes n, size_t& i)
         i += 2;
         return lit;
     }
-    if (!isIdent(node) || isKeyword(node)) fail(936, "missing expression");
+    if (!isName(node)) fail(936, "missing expression");
 
     size_t start = i;
     std::vector<std::string> path = readPath(n, i);

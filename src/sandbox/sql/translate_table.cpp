@@ -140,7 +140,7 @@ void Translator::tableConstraint(Nodes d, std::vector<ConstraintDef>& defs)
 
 std::string Translator::tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type)
 {
-    if (d.empty() || !isIdent(d[0]) || (d[0].tok.kind == Tok::Word && isKeyword(d[0])))
+    if (d.empty() || !isName(d[0]))
         fail(904, "invalid identifier");
     const std::string column = d[0].tok.text;
     std::string out = quoteIdent(column);

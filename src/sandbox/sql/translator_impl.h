@@ -93,6 +93,10 @@ public:
     std::string quoteIdent(const std::string& s) const;
     std::string bindParam(const std::string& name);
     bool isKeyword(const Node& node) const;
+    static bool isUnreserved(const Node& node);
+    // An identifier that may name a column, alias or table here: not a
+    // keyword unless Oracle leaves it unreserved.
+    bool isName(const Node& node) const;
     static bool isIdent(const Node& node);
     // Reads owner.name / name starting at n[i]; advances i. Empty when none.
     std::vector<std::string> readPath(Nodes n, size_t& i) const;
