@@ -204,3 +204,30 @@ TEST_F(DemoServer, UnreservedWordsNameColumnsAndAliases)
 }
 
 } // namespace sandbox::test
+
+namespace sandbox::test {
+
+// f(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) aggregates only the rows of
+// the first or last rank, ties included.
+TEST_F(DemoServer, KeepAggregatesTheFirstOrLastRank)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"select max(sal) keep (dense_rank first order by hiredate) from emp where deptno = 10", "2450"},
+        {"select min(ename) keep (dense_rank last order by sal) from emp where deptno = 20", "FORD"},
+        {"select count(*) keep (dense_rank first order by comm nulls first) from emp where deptno = 30", "2"},
+        {"select count(comm) keep (dense_rank first order by comm nulls first) from emp where deptno = 30", "0"},
+        {"select sum(sal) keep (dense_rank last order by job) from emp where deptno = 30", "5600"},
+        {"select avg(comm) keep (dense_rank first order by deptno) from emp where deptno = 30", "550"},
+        {"select avg(comm) keep (dense_rank first order by deptno) from emp where deptno = 10", "<null>"},
+        {"select max(ename) keep (dense_rank first order by sal desc, hiredate) from emp", "KING"},
+        {"select listagg(d, ',') within group (order by d) from (select deptno, min(sal) keep (dense_rank last "
+         "order by hiredate) d from emp group by deptno)",
+         "950,1100,1300"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(scalar(*demo, sql), expected) << sql;
+    EXPECT_EQ(errorOf(*demo, "select max(sal) keep (dense_rank first) from emp"), 924);
+    EXPECT_EQ(errorOf(*demo, "select max(sal) keep (rank first order by sal) from emp"), 2000);
+    EXPECT_EQ(errorOf(*demo, "select stddev(sal) keep (dense_rank first order by sal) from emp"), 3001);
+}
+
+} // namespace sandbox::test

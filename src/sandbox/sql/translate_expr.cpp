@@ -620,8 +620,7 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
         if (it != functionMap().end()) r = it->second + "(" + argList() + ")";
         else r = quoteIdent("U$" + name) + "(" + argList() + ")";
     }
-    if (at(n, i).tok.word("KEEP") && at(n, i + 1).group())
-        throw OraError::make(3001, "unimplemented feature: KEEP (DENSE_RANK FIRST|LAST ...)");
+    if (at(n, i).tok.word("KEEP") && at(n, i + 1).group()) r = keep(name, a, n, i);
     // Analytic form: f(...) OVER (PARTITION BY ... ORDER BY ...)
     if (at(n, i).tok.word("OVER") && at(n, i + 1).group()) {
         r += " OVER (" + (n[i + 1].kids.empty() ? std::string() : expr(Nodes(n[i + 1].kids))) + ")";
@@ -648,7 +647,17 @@ std::string Translator::listagg(Nodes a, Nodes n, size_t& i)
     Nodes g(n[i + 2].kids);
     i += 3;
     if (!at(g, 0).tok.word("ORDER") || !at(g, 1).tok.word("BY") || g.size() < 3) fail(924, "missing BY keyword");
-    for (Nodes it : splitCommas(g.subspan(2))) {
+    r += orderKeys(g.subspan(2));
+    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: LISTAGG ... OVER");
+    return r + ")";
+}
+
+// ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ... -> ", k1, flags1, ...";
+// flags: 1 descending, 2 NULLs first.
+std::string Translator::orderKeys(Nodes keys)
+{
+    std::string r;
+    for (Nodes it : splitCommas(keys)) {
         size_t len = it.size();
         int flags = 0;
         bool nullsGiven = false;
@@ -665,8 +674,25 @@ std::string Translator::listagg(Nodes a, Nodes n, size_t& i)
         if (len == 0) fail(936, "missing expression");
         r += ", " + expr(it.subspan(0, len)) + ", " + std::to_string(flags);
     }
-    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: LISTAGG ... OVER");
-    return r + ")";
+    return r;
+}
+
+// f(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) -> ORA_KEEP('F', x, last, k1, flags1, ...)
+std::string Translator::keep(const std::string& name, Nodes a, Nodes n, size_t& i)
+{
+    if (name != "MIN" && name != "MAX" && name != "SUM" && name != "AVG" && name != "COUNT")
+        throw OraError::make(3001, "unimplemented feature: " + name + " ... KEEP");
+    Nodes g(n[i + 1].kids);
+    i += 2;
+    if (!at(g, 0).tok.word("DENSE_RANK") || !(at(g, 1).tok.word("FIRST") || at(g, 1).tok.word("LAST")))
+        fail(2000, "missing DENSE_RANK keyword");
+    if (!at(g, 2).tok.word("ORDER") || !at(g, 3).tok.word("BY") || g.size() < 5) fail(924, "missing BY keyword");
+    if (at(a, 0).tok.word("DISTINCT") || at(a, 0).tok.word("ALL"))
+        throw OraError::make(3001, "unimplemented feature: DISTINCT in " + name + " ... KEEP");
+    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: KEEP ... OVER");
+    std::string value = a.size() == 1 && a[0].tok.op("*") ? "1" : expr(a);
+    return "ORA_KEEP('" + name + "', " + value + ", " + (g[1].tok.word("LAST") ? "1" : "0") +
+           orderKeys(g.subspan(4)) + ")";
 }
 
 std::string Translator::numberLiteralOf(const std::string& text) const
