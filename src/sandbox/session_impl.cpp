@@ -647,7 +647,7 @@ void SessionImpl::createTableAs(const sql::Translation& tr)
             std::string type = decl ? decl : "";
             if (type.empty() && rc == SQLITE_ROW) {
                 Value v = sql::fromSqlite(sqlite3_column_value(st, i));
-                type = v.kind() == Value::Kind::Number ? "NUMBER" : v.kind() == Value::Kind::Date ? "DATE"
+                type = v.kind() == Value::Kind::Number ? sql::storedColumnType("NUMBER") : v.kind() == Value::Kind::Date ? "DATE"
                                                                                               : "VARCHAR2(4000)";
             }
             if (type.empty()) type = "VARCHAR2(4000)";
