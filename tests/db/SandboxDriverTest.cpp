@@ -2,7 +2,7 @@
 // shared in-memory server, SQL binds of every kind, server errors.
 #include "db/OraSQL.h"
 #include "db/OraSession.h"
-#include "db/SandboxDriver.h"
+#include "db/sandbox/SandboxDriver.h"
 #include "db/OraScript.h"
 #include "db/SmartQuery.h"
 #include "db/StatementObserver.h"

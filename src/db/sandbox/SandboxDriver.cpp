@@ -1,6 +1,6 @@
 // SandboxDriver: adapts the sandbox server's sessions, binds and cursors to
 // the driver interface and its errors to EOraError.
-#include "db/SandboxDriver.h"
+#include "db/sandbox/SandboxDriver.h"
 
 #include "db/OraError.h"
 #include "sandbox/boot/sandbox.h"
@@ -173,6 +173,12 @@ private:
     std::shared_ptr<sandbox::Server> server_;
     std::unique_ptr<sandbox::Session> session_;
 };
+
+// Linking this library is what offers "sandbox" to the program.
+[[maybe_unused]] const bool registered = (RegisterSandboxDriver([]() -> std::shared_ptr<Driver> {
+                             return std::make_shared<SandboxDriver>();
+                         }),
+                         true);
 
 } // namespace
 
