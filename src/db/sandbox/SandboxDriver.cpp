@@ -83,17 +83,27 @@ sandbox::Value toSandboxValue(const DriverBind& bind)
 
 OraValue fromSandboxValue(const sandbox::Value& value)
 {
-    if (value.isNull())
+    switch (value.kind()) {
+    case sandbox::Value::Kind::Null:
         return std::nullopt;
+    case sandbox::Value::Kind::Number:
+        return OraValue::Number(value.asNumber().toString());
+    case sandbox::Value::Kind::Date: {
+        OraDate d;
+        value.asDate().toParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
+        return OraValue::Date(d);
+    }
+    case sandbox::Value::Kind::String:
+    case sandbox::Value::Kind::Boolean:
+        break;
+    }
     return value.toText();
 }
 
-// An integer bind holds a whole number: a fraction the server assigns to it
-// is rounded, as Oracle converts NUMBER to an integer host variable.
 OraValue outValue(const sandbox::Value& value, TOraDataType type)
 {
     if (type == TOraDataType::Integer && value.kind() == sandbox::Value::Kind::Number)
-        return value.asNumber().round().toString();
+        return IntegerFromDecimal(value.asNumber().toString());
     return fromSandboxValue(value);
 }
 
