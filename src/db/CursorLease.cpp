@@ -57,17 +57,18 @@ size_t CursorLease::Fetch(std::vector<std::vector<OraValue>>& rows, size_t maxRo
         throw EOraError::Make(1001, "invalid cursor (" + s.closedBecause + ")");
     }
     size_t added = 0;
-    std::vector<OraValue> row;
     try {
         while (added < maxRows) {
-            if (!s.cursor->fetch(row)) {
+            rows.emplace_back().reserve(s.columns.size());
+            if (!s.cursor->fetch(rows.back())) {
+                rows.pop_back();
                 s.cursor.reset();   // exhausted: the server's cursor goes now
                 break;
             }
-            rows.push_back(std::move(row));
             ++added;
         }
     } catch (...) {
+        rows.pop_back();
         s.Revoke("the fetch failed");
         throw;
     }

@@ -10,7 +10,16 @@ namespace db {
 
 std::string OraDate::ToString() const
 {
-    return sandbox::DateTime::fromParts(year, month, day, hour, minute, second).toString();
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const char* mon = month >= 1 && month <= 12 ? months[month - 1] : "???";
+    const int rr = (year % 100 + 100) % 100;
+    std::string text = "00-" + std::string(mon) + "-00";
+    text[0] = static_cast<char>('0' + day / 10 % 10);
+    text[1] = static_cast<char>('0' + day % 10);
+    text[7] = static_cast<char>('0' + rr / 10);
+    text[8] = static_cast<char>('0' + rr % 10);
+    return text;
 }
 
 std::string OraDate::ToIsoString() const
@@ -18,6 +27,26 @@ std::string OraDate::ToIsoString() const
     char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
     return buf;
+}
+
+// A date in one integer, fields in order, so that equal dates pack equal.
+int64_t OraValue::pack(const OraDate& d)
+{
+    int64_t v = d.year + 100000;   // Oracle's years lie within -4712..9999
+    for (int part : {d.month, d.day, d.hour, d.minute, d.second})
+        v = v * 64 + part;
+    return v;
+}
+
+OraDate OraValue::unpack(int64_t v)
+{
+    OraDate d;
+    for (int* part : {&d.second, &d.minute, &d.hour, &d.day, &d.month}) {
+        *part = static_cast<int>(v % 64);
+        v /= 64;
+    }
+    d.year = static_cast<int>(v - 100000);
+    return d;
 }
 
 OraValue::OraValue(const std::optional<std::string>& text)
@@ -38,7 +67,7 @@ OraValue OraValue::Integer(int64_t value)
 {
     OraValue v;
     v.kind_ = Kind::Integer;
-    v.integer_ = value;
+    v.packed_ = value;
     v.text_ = std::to_string(value);
     return v;
 }
@@ -47,7 +76,7 @@ OraValue OraValue::Date(const OraDate& date)
 {
     OraValue v;
     v.kind_ = Kind::Date;
-    v.date_ = date;
+    v.packed_ = pack(date);
     v.text_ = date.ToString();
     return v;
 }
@@ -56,14 +85,14 @@ std::optional<int64_t> OraValue::AsInt64() const
 {
     if (kind_ != Kind::Integer)
         return std::nullopt;
-    return integer_;
+    return packed_;
 }
 
 std::optional<OraDate> OraValue::AsDate() const
 {
     if (kind_ != Kind::Date)
         return std::nullopt;
-    return date_;
+    return unpack(packed_);
 }
 
 const std::string& OraValue::value() const
@@ -85,7 +114,7 @@ bool operator==(const OraValue& a, const OraValue& b)
     if (a.IsNull() || b.IsNull())
         return a.IsNull() == b.IsNull();
     if (a.kind_ == OraValue::Kind::Date && b.kind_ == OraValue::Kind::Date)
-        return a.date_ == b.date_;
+        return a.packed_ == b.packed_;
     return a.text_ == b.text_;
 }
 

@@ -73,10 +73,12 @@ public:
     friend bool operator==(const OraValue& a, std::nullopt_t) { return a.IsNull(); }
 
 private:
+    static int64_t pack(const OraDate& date);
+    static OraDate unpack(int64_t packed);
+
     Kind kind_ = Kind::Null;
     std::string text_;
-    int64_t integer_ = 0;
-    OraDate date_;
+    int64_t packed_ = 0;   // an Integer's value, a Date's fields (pack)
 };
 
 // The value an integer bind receives for the decimal a server returned: a
