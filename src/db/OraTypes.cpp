@@ -13,7 +13,7 @@ std::string OraDate::ToString() const
     static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
     const char* mon = month >= 1 && month <= 12 ? months[month - 1] : "???";
-    const int rr = (year % 100 + 100) % 100;
+    const int rr = (year < 0 ? -year : year) % 100;   // a year BC shows its own digits
     std::string text = "00-" + std::string(mon) + "-00";
     text[0] = static_cast<char>('0' + day / 10 % 10);
     text[1] = static_cast<char>('0' + day % 10);
