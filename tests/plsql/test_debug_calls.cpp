@@ -33,8 +33,8 @@ TEST_F(DebugCalls, BacktraceTableListsFramesOldestFirst)
     run(kProc);
     startTarget("BEGIN\n  dc_proc;\nEND;");
     ASSERT_EQ(cont(kBreakAnyCall), "2@1 9");
-    ASSERT_EQ(cont(kBreakAnyCall), "3@2 9 DC_PROC");
-    ASSERT_EQ(cont(kBreakAnyCall), "5@3 9 DC_PKG");
+    ASSERT_EQ(cont(kBreakAnyCall), "3@2 6 DC_PROC");
+    ASSERT_EQ(cont(kBreakAnyCall), "5@3 6 DC_PKG");
     auto v = ask("DECLARE bt DBMS_DEBUG.BACKTRACE_TABLE; l VARCHAR2(400); BEGIN "
                  "DBMS_DEBUG.PRINT_BACKTRACE(bt); "
                  "FOR i IN 1 .. bt.COUNT LOOP l := l || i || ':' || NVL(bt(i).name, '-') || '/' || bt(i).owner || "

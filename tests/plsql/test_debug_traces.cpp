@@ -58,7 +58,7 @@ const TraceCase kTraces[] = {
      {kRaiser},
      "BEGIN\n  trace_raiser(5);\n  trace_raiser(2);\nEND;",
      {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
-     {"2@1 9", "4@2 9 TRACE_RAISER", "5@2 9 TRACE_RAISER", "3@1 9", "end"}},
+     {"2@1 9", "4@2 6 TRACE_RAISER", "5@2 9 TRACE_RAISER", "3@1 9", "end"}},
     {"loopPasses",
      {},
      "DECLARE\n  s NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    s := s + i;\n  END LOOP;\nEND;",
@@ -68,20 +68,36 @@ const TraceCase kTraces[] = {
      {"CREATE OR REPLACE FUNCTION trace_twice(n NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN n * 2;\nEND;"},
      "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT trace_twice(4) INTO v FROM dual;\n  v := v + 1;\nEND;",
      {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
-     {"4@1 9", "3@2 9 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
+     {"4@1 9", "3@2 6 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
     {"packageOnFirstUse",
      {"CREATE OR REPLACE PACKAGE trace_pkg IS\n  g NUMBER := 5;\n  PROCEDURE p;\nEND;",
       "CREATE OR REPLACE PACKAGE BODY trace_pkg IS\n  PROCEDURE p IS\n  BEGIN\n    g := g + 1;\n  END;\n"
       "BEGIN\n  g := g * 2;\nEND;"},
      "BEGIN\n  trace_pkg.p;\nEND;",
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
-     {"2@1 9", "2@2 9 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 9 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
+     {"2@1 9", "2@2 20 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 6 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
     {"nestedSubprogramHasAnEntryPoint",
      {"CREATE OR REPLACE PROCEDURE trace_outer IS\n  PROCEDURE inner IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n"
       "  inner;\nEND;"},
      "BEGIN\n  trace_outer;\nEND;",
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall},
-     {"2@1 9", "7@2 9 TRACE_OUTER", "4@3 9 TRACE_OUTER.INNER", "5@3 9 TRACE_OUTER.INNER"}},
+     {"2@1 9", "7@2 6 TRACE_OUTER", "4@3 6 TRACE_OUTER.INNER", "5@3 9 TRACE_OUTER.INNER"}},
+    // Each call of a recursive subprogram is entered anew; a loop's next
+    // pass in a subprogram is a line, not an entry.
+    {"recursionEntersEachCall",
+     {"CREATE OR REPLACE PROCEDURE trace_down(n NUMBER) IS\nBEGIN\n  IF n > 0 THEN\n    trace_down(n - 1);\n"
+      "  END IF;\nEND;"},
+     "BEGIN\n  trace_down(1);\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "3@2 6 TRACE_DOWN", "4@2 9 TRACE_DOWN", "3@3 6 TRACE_DOWN", "6@3 9 TRACE_DOWN", "6@2 9 TRACE_DOWN",
+      "end"}},
+    {"loopInACalledProcedure",
+     {"CREATE OR REPLACE PROCEDURE trace_loop IS\n  s NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    s := s + i;\n"
+      "  END LOOP;\nEND;"},
+     "BEGIN\n  trace_loop;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "2@2 6 TRACE_LOOP", "4@2 9 TRACE_LOOP", "5@2 9 TRACE_LOOP", "4@2 9 TRACE_LOOP", "5@2 9 TRACE_LOOP",
+      "7@2 9 TRACE_LOOP", "end"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),

@@ -19,6 +19,19 @@ bool sameUnit(const ProgramInfo& a, const ProgramInfo& b)
 
 bool flagSet(int flags, int flag) { return (flags & flag) == flag; }
 
+// The reason of a step's stop on a line. The first line of a subprogram
+// just called is its entry, and the first of a package's initialization
+// its instantiation, as Oracle reports them; the anonymous block's first
+// line follows the call's own start, and is an ordinary line.
+int lineReason(const Location& where)
+{
+    if (where.entering && where.instantiating)
+        return reason_instantiate;
+    if (where.entering && where.stackDepth > 1)
+        return reason_enter;
+    return reason_line;
+}
+
 } // namespace
 
 DebugTarget::DebugTarget(std::string id) : id_(std::move(id))
@@ -91,7 +104,7 @@ bool DebugTarget::shouldStop(EventKind kind, const Location& where, int& reason,
             reason = reason_breakpoint;
             return true;
         }
-        reason = reason_line;
+        reason = lineReason(where);
         if (flagSet(flags_, break_any_call))                                   // step into
             return true;
         if (flagSet(flags_, break_next_line) && where.stackDepth <= flagsDepth_)   // step over

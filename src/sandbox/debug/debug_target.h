@@ -35,6 +35,8 @@ struct Location {
     int line = 0;
     int stackDepth = 0;      // anonymous block = 1, a program it calls = 2
     int oer = 0;             // error number for exception events (positive)
+    bool entering = false;       // the first line of a frame just entered
+    bool instantiating = false;  // ... of a package's initialization
 };
 
 enum class EventKind { Start, Line, Call, Return, Exception, Handler, End };

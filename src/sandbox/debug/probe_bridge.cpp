@@ -167,6 +167,8 @@ plsql::DebugHook::Action ProbeBridge::onEvent(plsql::DebugContext& ctx)
         where.program = programOf(top);
         where.line = top.line;
         where.stackDepth = ctx.depth();
+        where.entering = ctx.entering();
+        where.instantiating = top.initializing;
     }
     if (kind == EventKind::Exception)
         where.oer = ctx.errorCode();
