@@ -126,7 +126,9 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                         if (st.probe && c.state.debugHook == st.probe)
                             c.state.debugHook = nullptr;
                         st.target = t.targets->create(plsql::toText(c.args[0]));
-                        st.probe = std::make_shared<ProbeBridge>(st.target, c.state);
+                        st.target->setLibraryCache(c.state.libraryCache);
+                        st.probe = std::make_shared<ProbeBridge>(st.target, c.state, c.session.sessionId(),
+                                                                 c.state.libraryCache);
                         return Val::str(st.target->id());
                     }});
     pkg.addRoutine({kPackage, "DEBUG_ON",

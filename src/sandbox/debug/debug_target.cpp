@@ -74,11 +74,22 @@ int DebugTarget::timeoutBehaviour() const
 
 // ---- target side ----------------------------------------------------------------
 
+void DebugTarget::setLibraryCache(std::shared_ptr<plsql::LibraryCache> cache)
+{
+    std::lock_guard lock(mutex_);
+    cache_ = std::move(cache);
+}
+
+bool DebugTarget::stale(const Breakpoint& b) const
+{
+    return cache_ && !b.unit.empty() && cache_->definition(b.unit) != b.definition;
+}
+
 int DebugTarget::matchingBreakpoint(const Location& where) const
 {
     for (size_t i = 0; i < breakpoints_.size(); ++i) {
         const Breakpoint& b = breakpoints_[i];
-        if (b.used && b.enabled && b.line == where.line && sameUnit(b.program, where.program))
+        if (b.used && b.enabled && b.line == where.line && sameUnit(b.program, where.program) && !stale(b))
             return static_cast<int>(i) + 1;
     }
     return 0;
@@ -139,7 +150,7 @@ void DebugTarget::recordEnd()
 }
 
 Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspector* frames,
-                            const std::function<bool()>& cancelled)
+                            const std::function<bool()>& cancelled, const std::function<void()>& parking)
 {
     std::unique_lock lock(mutex_);
     if (kind == EventKind::Start) {
@@ -168,6 +179,8 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
     if (detachedAfterAttach_)
         return Resume::Run;
 
+    if (parking)
+        parking();
     stop_ = Stop{kind, where, reason, breakpoint};
     parked_ = true;
     frames_ = frames;
@@ -461,13 +474,18 @@ int DebugTarget::setBreakpoint(const ProgramInfo& program, int line, int& number
         ++slot;
     if (slot == breakpoints_.size())
         breakpoints_.emplace_back();
-    breakpoints_[slot] = Breakpoint{unit, line, true, true};
+    Breakpoint b{unit, line, true, true, {}, 0};
+    if (!unit.name.empty()) {
+        b.unit = unit.owner + "." + unit.name;
+        b.definition = cache_ ? cache_->definition(b.unit) : 0;
+    }
+    breakpoints_[slot] = std::move(b);
     number = static_cast<int>(slot) + 1;
     publish();
     return success;
 }
 
-int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change)
+int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change, bool deleting)
 {
     std::lock_guard lock(mutex_);
     if (number < 1 || number > static_cast<int>(breakpoints_.size()))
@@ -475,6 +493,15 @@ int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoin
     Breakpoint& b = breakpoints_[static_cast<size_t>(number) - 1];
     if (!b.used)
         return error_idle_breakpt;
+    if (stale(b)) {
+        // Its unit was redefined: it stops nowhere. Deleting it frees the
+        // number all the same, and says why.
+        if (deleting) {
+            b.used = false;
+            publish();
+        }
+        return error_stale_breakpt;
+    }
     change(b);
     publish();
     return success;
@@ -482,7 +509,7 @@ int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoin
 
 int DebugTarget::deleteBreakpoint(int number)
 {
-    return changeBreakpoint(number, [](Breakpoint& b) { b.used = false; });
+    return changeBreakpoint(number, [](Breakpoint& b) { b.used = false; }, true);
 }
 
 int DebugTarget::enableBreakpoint(int number, bool enable)

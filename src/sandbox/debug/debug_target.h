@@ -13,6 +13,7 @@
 
 #include "sandbox/debug/debug_types.h"
 #include "sandbox/plsql/debug_hook.h"
+#include "sandbox/plsql/library_cache.h"
 
 #include <atomic>
 #include <chrono>
@@ -74,12 +75,17 @@ public:
     void setTimeoutBehaviour(int behaviour);
     int timeoutBehaviour() const;
 
+    // Where units are redefined: a breakpoint set on one definition of a unit
+    // is stale (it stops no more) once the unit is replaced or dropped.
+    void setLibraryCache(std::shared_ptr<plsql::LibraryCache> cache);
+
     // One event of the running program. Blocks while the debugger holds the
     // target at this event, until it resumes it, detaches, the timeout passes
     // or `cancelled` (polled while parked) says the session cancels its call.
-    // Cheap when the event does not stop.
+    // `parking` runs just before the target parks. Cheap when the event does
+    // not stop.
     Resume onEvent(EventKind kind, const Location& where, FrameInspector* frames,
-                   const std::function<bool()>& cancelled = {});
+                   const std::function<bool()>& cancelled = {}, const std::function<void()>& parking = {});
     // Lock-free pre-check: false when an event of this kind on this line
     // cannot stop the target under the current flags and breakpoints.
     bool mayStop(EventKind kind, int line) const;
@@ -129,12 +135,16 @@ private:
         int line = 0;
         bool enabled = true;
         bool used = false;
+        std::string unit;            // "OWNER.NAME"; empty for an anonymous block
+        uint64_t definition = 0;     // the unit's definition it was set on
     };
+    bool stale(const Breakpoint& b) const;
 
     bool shouldStop(EventKind kind, const Location& where, int& reason, int& breakpoint) const;
     int matchingBreakpoint(const Location& where) const;
-    // Applies `change` to a breakpoint in use; the status of the lookup.
-    int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change);
+    // Applies `change` to a breakpoint in use; the status of the lookup
+    // (a stale breakpoint is only deleted, with error_stale_breakpt).
+    int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change, bool deleting = false);
     // Runs `read` on the parked target's frames; error_no_debug_info when it is not parked.
     int withFrames(const std::function<int(FrameInspector&)>& read);
     // Waits for a stop that the debugger has not yet seen; false on timeout.
@@ -181,6 +191,7 @@ private:
     bool sawEnd_ = false;          // the last stop reported to the debugger was an exit
 
     std::vector<Breakpoint> breakpoints_;   // index + 1 = breakpoint number
+    std::shared_ptr<plsql::LibraryCache> cache_;
 
     // Mirrors of the above for mayStop(), which runs without the lock.
     void publish();

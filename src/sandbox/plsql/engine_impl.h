@@ -6,6 +6,7 @@
 #include "sandbox/engine.h"
 #include "sandbox/plsql/debug_hook.h"
 #include "sandbox/plsql/exec.h"
+#include "sandbox/plsql/library_cache.h"
 #include "sandbox/plsql/native.h"
 #include "sandbox/plsql/semantic.h"
 
@@ -37,6 +38,8 @@ public:
                                const std::vector<BindVar>* binds = nullptr);
 
     LineMap lineMap(SessionServices& s, const std::string& owner, const std::string& name, const std::string& type);
+
+    const std::shared_ptr<LibraryCache>& libraryCache() const { return libraryCache_; }
 
     // Forgets a unit and every cached unit that depends on it, and marks
     // the dependents INVALID in the dictionary.
@@ -70,7 +73,12 @@ private:
     // recursion pins a cycle); takes the mutex.
     void sweep();
 
+    // Waits until no other session's stopped debugged call pins the unit
+    // (ORA-04021 when the wait times out), before DDL changes it.
+    void lockForDdl(SessionServices& s, const std::string& owner, const std::string& name);
+
     std::shared_ptr<const NativePackages> natives_;
+    std::shared_ptr<LibraryCache> libraryCache_ = std::make_shared<LibraryCache>();
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"
     std::vector<std::weak_ptr<const Unit>> retired_;   // left the cache; may sit in a cycle of pins
