@@ -157,4 +157,30 @@ TEST_F(DebugCalls, DocumentedConstantsHaveOraclesValues)
     }
 }
 
+// SET_TIMEOUT bounds the debugger session's own waits too: a SYNCHRONIZE
+// with no call coming answers error_timeout after it, not after an hour.
+TEST_F(DebugCalls, SetTimeoutBoundsTheDebuggersWait)
+{
+    std::vector<sandbox::BindVar> id = outBinds({"id"});
+    run("BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; END;", id);
+    debugger = server->logon("DEMO", "demo");
+    auto waited = std::async(std::launch::async, [this, &id] {
+        std::vector<sandbox::BindVar> b = outBinds({"t", "s"});
+        b.emplace_back();
+        b.back().name = "id";
+        b.back().value = id[0].value;
+        debugger->execute("DECLARE info DBMS_DEBUG.RUNTIME_INFO; BEGIN DBMS_DEBUG.ATTACH_SESSION(:id); "
+                          ":t := DBMS_DEBUG.SET_TIMEOUT(1); :s := DBMS_DEBUG.SYNCHRONIZE(info, 0); "
+                          "DBMS_DEBUG.DETACH_SESSION; END;",
+                          b);
+        return b[0].value.toText() + "/" + b[1].value.toText();
+    });
+    if (waited.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "watchdog: SYNCHRONIZE ignored the debugger's SET_TIMEOUT\n");
+        std::_Exit(3);
+    }
+    EXPECT_EQ(waited.get(), "1/31");   // error_timeout
+    run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
+}
+
 } // namespace

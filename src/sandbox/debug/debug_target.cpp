@@ -39,12 +39,41 @@ DebugTarget::DebugTarget(std::string id) : id_(std::move(id))
     publish();
 }
 
+bool DebugTarget::transition(std::initializer_list<State> from, State to)
+{
+    for (State s : from)
+        if (state_ == s) {
+            state_ = to;
+            changed_.notify_all();
+            return true;
+        }
+    return false;
+}
+
+DebugTarget::State DebugTarget::state() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
 void DebugTarget::setDebugMode(bool on)
 {
     std::lock_guard lock(mutex_);
+    if (state_ == State::Closing)
+        return;
     debugMode_ = on;
     if (on)
         silenced_ = false;
+    // A call that runs now goes on as it is; the switch applies after it.
+    transition({State::Idle, State::Armed}, afterCall());
+    changed_.notify_all();
+}
+
+void DebugTarget::close()
+{
+    std::lock_guard lock(mutex_);
+    debugMode_ = false;
+    state_ = State::Closing;
     changed_.notify_all();
 }
 
@@ -138,7 +167,7 @@ bool DebugTarget::shouldStop(EventKind kind, const Location& where, int& reason,
 
 void DebugTarget::recordEnd()
 {
-    running_ = false;
+    transition({State::Running, State::Parked}, afterCall());
     terminated_ = true;
     if (endRecorded_)
         return;
@@ -154,9 +183,20 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
 {
     std::unique_lock lock(mutex_);
     if (kind == EventKind::Start) {
-        running_ = true;
+        // A call starts in debug mode (or inside a debugged one); otherwise
+        // it is not debugged at all.
+        if (!transition({State::Armed, State::Running}, State::Running))
+            return Resume::Run;
         terminated_ = false;
         endRecorded_ = false;
+    }
+    if (state_ != State::Running)
+        return Resume::Run;   // no debugged call: nothing to report
+    if (silenced_) {
+        // nodebug_on_timeout: the call runs on, and nothing more is reported.
+        if (kind == EventKind::End)
+            transition({State::Running}, afterCall());
+        return Resume::Run;
     }
     if (abort_ && kind != EventKind::End) {
         abort_ = false;
@@ -170,8 +210,6 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
         recordEnd();
         return Resume::Run;
     }
-    if (silenced_)
-        return Resume::Run;
     int reason = reason_none, breakpoint = 0;
     if (!shouldStop(kind, where, reason, breakpoint))
         return Resume::Run;
@@ -182,7 +220,7 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
     if (parking)
         parking();
     stop_ = Stop{kind, where, reason, breakpoint};
-    parked_ = true;
+    transition({State::Running}, State::Parked);
     frames_ = frames;
     ++eventNumber_;
     changed_.notify_all();
@@ -191,7 +229,7 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(targetTimeout_);
     // The session's cancel has no way to wake us: look at it now and then.
     const auto poll = std::chrono::milliseconds(50);
-    while (resumeNumber_ == resume && !detachedAfterAttach_) {
+    while (resumeNumber_ == resume && !detachedAfterAttach_ && state_ == State::Parked) {
         if (cancelled && cancelled()) {
             abort_ = true;
             break;
@@ -215,7 +253,7 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
         publish();
         break;
     }
-    parked_ = false;
+    transition({State::Parked}, State::Running);
     frames_ = nullptr;
     changed_.notify_all();
     if (abort_) {
@@ -276,7 +314,7 @@ void DebugTarget::attach()
     sawEnd_ = false;
     // What happened before is history for this debugger, except the stop the
     // target waits at now.
-    seenNumber_ = parked_ ? eventNumber_ - 1 : eventNumber_;
+    seenNumber_ = state_ == State::Parked ? eventNumber_ - 1 : eventNumber_;
     changed_.notify_all();
 }
 
@@ -297,7 +335,10 @@ bool DebugTarget::attached() const
     return attached_;
 }
 
-bool DebugTarget::eventPossible() const { return debugMode_ || running_; }
+bool DebugTarget::eventPossible() const
+{
+    return state_ == State::Armed || state_ == State::Running || state_ == State::Parked;
+}
 
 bool DebugTarget::waitForStop(std::unique_lock<std::mutex>& lock, int timeoutSeconds)
 {
@@ -367,7 +408,7 @@ int DebugTarget::continueRun(RuntimeInfo& info, int breakflags, int infoRequeste
         fill(lastEnd_, info, infoRequested);
         return success;
     }
-    if (parked_) {
+    if (state_ == State::Parked) {
         flags_ = breakflags;
         // From the start of a call every depth counts as deeper-or-level.
         flagsDepth_ = stop_.kind == EventKind::Start ? INT_MAX : stop_.where.stackDepth;
@@ -382,7 +423,7 @@ int DebugTarget::continueRun(RuntimeInfo& info, int breakflags, int infoRequeste
             return success;
         }
         changed_.notify_all();
-    } else if (terminated_ && !running_ && seenNumber_ == eventNumber_) {
+    } else if (terminated_ && state_ != State::Running && seenNumber_ == eventNumber_) {
         // The debugged call has ended already: nothing to run, answer at once.
         fill(stop_, info, infoRequested);
         return success;
@@ -405,13 +446,13 @@ int DebugTarget::runtimeInfo(RuntimeInfo& info, int infoRequested)
 bool DebugTarget::targetProgramRunning() const
 {
     std::lock_guard lock(mutex_);
-    return running_;
+    return state_ == State::Running || state_ == State::Parked;
 }
 
 bool DebugTarget::ping()
 {
     std::lock_guard lock(mutex_);
-    return attached_ && parked_;
+    return attached_ && state_ == State::Parked;
 }
 
 int DebugTarget::withFrames(const std::function<int(FrameInspector&)>& read)
@@ -419,7 +460,7 @@ int DebugTarget::withFrames(const std::function<int(FrameInspector&)>& read)
     // The target cannot leave its stop while the lock is held: its frames
     // stay valid for the whole read.
     std::lock_guard lock(mutex_);
-    if (!parked_ || !frames_)
+    if (state_ != State::Parked || !frames_)
         return error_no_debug_info;
     return read(*frames_);
 }
@@ -458,7 +499,7 @@ int DebugTarget::setBreakpoint(const ProgramInfo& program, int line, int& number
     // A handle with nothing filled in names the unit that is running now.
     if (!unit.nameSpace && unit.name.empty() && unit.owner.empty() && unit.dbLink.empty()) {
         std::lock_guard lock(mutex_);
-        if (!parked_)
+        if (state_ != State::Parked)
             return error_bad_handle;
         unit = stop_.where.program;
     } else if (!unitExists(unit)) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -66,10 +67,19 @@ public:
 
     const std::string& id() const { return id_; }
 
+    // The debug session's one state. Idle: not in debug mode and no debugged
+    // call; Armed: in debug mode, waiting for the next call; Running: a
+    // debugged call runs; Parked: it waits at a stop; Closing: the debug
+    // session is over (its session ended or started another) - final.
+    enum class State { Idle, Armed, Running, Parked, Closing };
+    State state() const;
+
     // ---- target side -------------------------------------------------------
     // Debug mode as switched by DEBUG_ON / DEBUG_OFF of the target session.
     void setDebugMode(bool on);
     bool debugMode() const;
+    // The debug session is over: no more events, no debugger waits for one.
+    void close();
     // The target's own timeout for waiting at a stop (SET_TIMEOUT, seconds).
     void setTargetTimeout(int seconds);
     void setTimeoutBehaviour(int behaviour);
@@ -163,6 +173,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
 
+    // Moves to `to` from one of `from`; false, and nothing changes, from any
+    // other state (the caller then does what that state calls for).
+    bool transition(std::initializer_list<State> from, State to);
+    State afterCall() const { return debugMode_ ? State::Armed : State::Idle; }
+
+    State state_ = State::Idle;
     bool debugMode_ = false;
     bool attached_ = false;
     bool detachedAfterAttach_ = false;  // a debugger came and went
@@ -173,8 +189,6 @@ private:
     // number; the debugger remembers the last number it reported.
     uint64_t eventNumber_ = 0;
     uint64_t seenNumber_ = 0;
-    bool parked_ = false;          // target waits inside onEvent()
-    bool running_ = false;         // target is inside a debugged call
     bool terminated_ = false;      // the last event was the end of a call
     uint64_t resumeNumber_ = 0;    // debugger's go-ahead for the parked target
     Stop stop_;
