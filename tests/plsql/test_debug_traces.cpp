@@ -17,6 +17,8 @@ struct TraceCase {
     const char* block;                // the debugged call
     std::vector<int> flags;           // one CONTINUE each
     std::vector<std::string> stops;   // "line@depth reason NAME[.ENTRYPOINT]", or "end"
+    const char* breakTrigger = nullptr;   // a breakpoint set first, in this trigger's body
+    int breakLine = 0;
 };
 
 class DebugTrace : public DebugSessionTest, public ::testing::WithParamInterface<TraceCase> {};
@@ -27,6 +29,19 @@ TEST_P(DebugTrace, StopsWhereOracleStops)
     for (const char* s : c.setup)
         run(s);
     startTarget(c.block);
+    if (c.breakTrigger) {
+        auto b = outBinds({"status"});
+        b.insert(b.begin(), {sandbox::BindVar{}, sandbox::BindVar{}});
+        b[0].name = "unit";
+        b[0].value = sandbox::Value::string(c.breakTrigger);
+        b[1].name = "line";
+        b[1].value = sandbox::Value::integer(c.breakLine);
+        auto v = debuggerCall("DECLARE p DBMS_DEBUG.PROGRAM_INFO; n BINARY_INTEGER; BEGIN "
+                              "p.namespace := DBMS_DEBUG.namespace_trigger; p.name := :unit; p.owner := 'DEMO'; "
+                              ":status := DBMS_DEBUG.SET_BREAKPOINT(p, :line, n); END;",
+                              b);
+        EXPECT_EQ(v[2], "0") << "SET_BREAKPOINT status";
+    }
     std::vector<std::string> stops;
     for (int f : c.flags) {
         stops.push_back(cont(f));
@@ -42,6 +57,22 @@ const char* const kRaiser = "CREATE OR REPLACE PROCEDURE trace_raiser(n NUMBER) 
                             "BEGIN\n"
                             "  v := 10 / n;\n"
                             "END;";
+
+// A trigger's lines count from its DECLARE / BEGIN; the procedure's INSERT
+// (line 3) fires it.
+const char* const kTraceTrigger = "CREATE OR REPLACE TRIGGER trace_trg\n"
+                                  "BEFORE INSERT ON trace_t FOR EACH ROW\n"
+                                  "BEGIN\n"
+                                  "  :new.m := :new.n * 2;\n"
+                                  "  IF :new.m > 10 THEN\n"
+                                  "    :new.m := 10;\n"
+                                  "  END IF;\n"
+                                  "END;";
+const char* const kTraceFill = "CREATE OR REPLACE PROCEDURE trace_fill IS\n"
+                               "BEGIN\n"
+                               "  INSERT INTO trace_t (n) VALUES (1);\n"
+                               "  NULL;\n"
+                               "END;";
 
 const TraceCase kTraces[] = {
     {"unhandledErrorInTheBlock",
@@ -98,6 +129,19 @@ const TraceCase kTraces[] = {
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
      {"2@1 9", "2@2 6 TRACE_LOOP", "4@2 9 TRACE_LOOP", "5@2 9 TRACE_LOOP", "4@2 9 TRACE_LOOP", "5@2 9 TRACE_LOOP",
       "7@2 9 TRACE_LOOP", "end"}},
+    {"triggerFiredByAProcedure",
+     {"CREATE TABLE trace_t (n NUMBER, m NUMBER)", kTraceTrigger, kTraceFill},
+     "BEGIN\n  trace_fill;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "3@2 6 TRACE_FILL", "2@3 6 TRACE_TRG", "3@3 9 TRACE_TRG", "6@3 9 TRACE_TRG", "4@2 9 TRACE_FILL",
+      "5@2 9 TRACE_FILL"}},
+    {"breakpointInATriggerBody",
+     {"CREATE TABLE trace_t (n NUMBER, m NUMBER)", kTraceTrigger, kTraceFill},
+     "BEGIN\n  trace_fill;\nEND;",
+     {0, 0},
+     {"3@3 3 TRACE_TRG", "end"},
+     "TRACE_TRG",
+     3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dbms, DebugTrace, ::testing::ValuesIn(kTraces),

@@ -109,12 +109,14 @@ plsql::LineMap lineMapOf(const Types& t, SessionServices& s, const ProgramInfo& 
 {
     if (!t.lineMaps || p.name.empty())
         return {};
-    // Stored units live in two namespaces: specifications and top-level
-    // units (or no namespace given), and package bodies. Nothing else is a
-    // unit with a line map here.
+    // Stored units live in three namespaces: specifications and top-level
+    // units (or no namespace given), package bodies and triggers. Nothing
+    // else is a unit with a line map here.
     std::string type;
     if (p.nameSpace && *p.nameSpace == namespace_pkg_body)
         type = "PACKAGE BODY";
+    else if (p.nameSpace && *p.nameSpace == namespace_trigger)
+        type = "TRIGGER";
     else if (p.nameSpace && *p.nameSpace != namespace_pkgspec_or_toplevel)
         return {};
     return t.lineMaps(s, p.owner.empty() ? s.schema() : p.owner, p.name, type);

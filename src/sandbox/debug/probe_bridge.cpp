@@ -127,6 +127,9 @@ ProgramInfo ProbeBridge::programOf(const plsql::DebugFrame& f)
     if (f.unitType == "PACKAGE BODY") {
         p.nameSpace = namespace_pkg_body;
         p.libunitType = libunittype_package_body;
+    } else if (f.unitType == "TRIGGER") {
+        p.nameSpace = namespace_trigger;
+        p.libunitType = libunittype_trigger;
     } else {
         p.nameSpace = namespace_pkgspec_or_toplevel;
         p.libunitType = f.unitType == "PROCEDURE" ? libunittype_procedure

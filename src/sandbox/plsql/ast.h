@@ -280,6 +280,13 @@ struct SqlCodeExpr : Expr {
     Val eval(Exec& x) const override;
 };
 
+struct TriggerEventExpr : Expr {  // INSERTING, UPDATING [('col')], DELETING in a trigger body
+    char event = 'I';
+    ExprPtr column;
+    TriggerEventExpr() : Expr(ExprKind::Builtin) {}
+    Val eval(Exec& x) const override;
+};
+
 struct SqlValueExpr : Expr {      // seq.NEXTVAL in an expression: one value from SQL
     std::string sql;
     SqlValueExpr() : Expr(ExprKind::SqlValue) {}

@@ -28,6 +28,13 @@ public:
     bool handles(std::string_view statement) const override;
     ExecResult execute(SessionServices& session, const std::string& statement, std::vector<BindVar>& binds) override;
     SqlFunction resolveFunction(SessionServices& session, const std::string& name) override;
+    std::vector<TriggerDef> triggersOn(SessionServices& session, const std::string& owner,
+                                       const std::string& table) override;
+    void fireTrigger(SessionServices& session, const TriggerDef& trigger, TriggerFiring& firing) override;
+
+    // CREATE [OR REPLACE] TRIGGER, DROP TRIGGER, ALTER TRIGGER ... ENABLE | DISABLE | COMPILE.
+    static bool isTriggerDdl(std::string_view statement);
+    ExecResult triggerDdl(SessionServices& session, const std::string& statement);
 
     // An anonymous block run from inside running PL/SQL (EXECUTE IMMEDIATE).
     void runNested(Exec& x, const std::string& text, std::vector<BindVar>& binds);
@@ -37,6 +44,7 @@ public:
     CompileEnv::Found findUnit(SessionServices& s, const std::string& owner, const std::string& name,
                                const std::vector<BindVar>* binds = nullptr);
 
+    LineMap triggerLineMap(SessionServices& s, const std::string& owner, const std::string& name);
     LineMap lineMap(SessionServices& s, const std::string& owner, const std::string& name, const std::string& type);
 
     const std::shared_ptr<LibraryCache>& libraryCache() const { return libraryCache_; }
@@ -77,8 +85,15 @@ private:
     // (ORA-04021 when the wait times out), before DDL changes it.
     void lockForDdl(SessionServices& s, const std::string& owner, const std::string& name);
 
+    struct TriggerCache;
+    static std::shared_ptr<TriggerCache> newTriggerCache();
+    // The compiled body of a trigger; ORA-04098 when it does not compile.
+    std::shared_ptr<const Unit> triggerUnit(SessionServices& s, const TriggerDef& t);
+    ExecResult createTrigger(SessionServices& s, const std::string& text);
+
     std::shared_ptr<const NativePackages> natives_;
     std::shared_ptr<LibraryCache> libraryCache_ = std::make_shared<LibraryCache>();
+    std::shared_ptr<TriggerCache> triggers_ = newTriggerCache();
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"
     std::vector<std::weak_ptr<const Unit>> retired_;   // left the cache; may sit in a cycle of pins

@@ -47,9 +47,9 @@ bool EngineImpl::handles(std::string_view statement) const
         return isUnitKind(t[i]) || t[i].isWord("TRIGGER") || t[i].isWord("TYPE");
     }
     if (a.isWord("DROP"))
-        return isUnitKind(t[1]);
+        return isUnitKind(t[1]) || t[1].isWord("TRIGGER");
     if (a.isWord("ALTER")) {
-        if (isUnitKind(t[1]))
+        if (isUnitKind(t[1]) || t[1].isWord("TRIGGER"))
             return true;
         return t[1].isWord("SESSION") && t[2].isWord("SET") && t[3].isWord("PLSQL_DEBUG");
     }
@@ -60,6 +60,8 @@ ExecResult EngineImpl::execute(SessionServices& s, const std::string& statement,
 {
     auto t = headTokens(statement);
     const Token& a = t[0];
+    if (isTriggerDdl(statement))
+        return triggerDdl(s, statement);
     if (a.isWord("CREATE"))
         return create(s, statement);
     if (a.isWord("DROP"))
