@@ -33,8 +33,8 @@ TEST_F(DebugCalls, BacktraceTableListsFramesOldestFirst)
     run(kProc);
     startTarget("BEGIN\n  dc_proc;\nEND;");
     ASSERT_EQ(cont(kBreakAnyCall), "2@1 9");
-    ASSERT_EQ(cont(kBreakAnyCall), "3@2 9 DC_PROC");
-    ASSERT_EQ(cont(kBreakAnyCall), "5@3 9 DC_PKG");
+    ASSERT_EQ(cont(kBreakAnyCall), "3@2 6 DC_PROC");
+    ASSERT_EQ(cont(kBreakAnyCall), "5@3 6 DC_PKG");
     auto v = ask("DECLARE bt DBMS_DEBUG.BACKTRACE_TABLE; l VARCHAR2(400); BEGIN "
                  "DBMS_DEBUG.PRINT_BACKTRACE(bt); "
                  "FOR i IN 1 .. bt.COUNT LOOP l := l || i || ':' || NVL(bt(i).name, '-') || '/' || bt(i).owner || "
@@ -155,6 +155,32 @@ TEST_F(DebugCalls, DocumentedConstantsHaveOraclesValues)
         run(std::string("BEGIN :v := DBMS_DEBUG.") + name + "; END;", b);
         EXPECT_EQ(b[0].value.toText(), std::to_string(value)) << name;
     }
+}
+
+// SET_TIMEOUT bounds the debugger session's own waits too: a SYNCHRONIZE
+// with no call coming answers error_timeout after it, not after an hour.
+TEST_F(DebugCalls, SetTimeoutBoundsTheDebuggersWait)
+{
+    std::vector<sandbox::BindVar> id = outBinds({"id"});
+    run("BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; END;", id);
+    debugger = server->logon("DEMO", "demo");
+    auto waited = std::async(std::launch::async, [this, &id] {
+        std::vector<sandbox::BindVar> b = outBinds({"t", "s"});
+        b.emplace_back();
+        b.back().name = "id";
+        b.back().value = id[0].value;
+        debugger->execute("DECLARE info DBMS_DEBUG.RUNTIME_INFO; BEGIN DBMS_DEBUG.ATTACH_SESSION(:id); "
+                          ":t := DBMS_DEBUG.SET_TIMEOUT(1); :s := DBMS_DEBUG.SYNCHRONIZE(info, 0); "
+                          "DBMS_DEBUG.DETACH_SESSION; END;",
+                          b);
+        return b[0].value.toText() + "/" + b[1].value.toText();
+    });
+    if (waited.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        std::fprintf(stderr, "watchdog: SYNCHRONIZE ignored the debugger's SET_TIMEOUT\n");
+        std::_Exit(3);
+    }
+    EXPECT_EQ(waited.get(), "1/31");   // error_timeout
+    run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
 }
 
 } // namespace

@@ -82,7 +82,7 @@ struct DebugSessionState {
         if (attached)
             attached->detach();
         if (target)
-            target->setDebugMode(false);
+            target->close();
     }
 };
 
@@ -109,6 +109,13 @@ int timeoutOf(plsql::PlsqlSession& s)
     return v && *v > 0 ? static_cast<int>(*v) : default_timeout;
 }
 
+// How long this session waits for the other one: SET_TIMEOUT's value, in
+// the debugger session too, else DEFAULT_TIMEOUT.
+int waitTimeout(plsql::PlsqlSession& s)
+{
+    return stateOf(s).timeout.value_or(timeoutOf(s));
+}
+
 // ---- the package ------------------------------------------------------------------------
 
 void addTargetSide(NativePackage& pkg, const Types& t)
@@ -122,11 +129,13 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                         // hears no more, and the session runs undebugged
                         // until DEBUG_ON arms the new probe.
                         if (st.target)
-                            st.target->setDebugMode(false);
+                            st.target->close();
                         if (st.probe && c.state.debugHook == st.probe)
                             c.state.debugHook = nullptr;
                         st.target = t.targets->create(plsql::toText(c.args[0]));
-                        st.probe = std::make_shared<ProbeBridge>(st.target, c.state);
+                        st.target->setLibraryCache(c.state.libraryCache);
+                        st.probe = std::make_shared<ProbeBridge>(st.target, c.state, c.session.sessionId(),
+                                                                 c.state.libraryCache);
                         return Val::str(st.target->id());
                     }});
     pkg.addRoutine({kPackage, "DEBUG_ON",
@@ -201,7 +210,7 @@ void addDebuggerSide(NativePackage& pkg, const Types& t)
                     [t](NativeCall& c) {
                         auto target = attachedTarget(c);
                         RuntimeInfo info;
-                        int status = target ? target->synchronize(info, infoMask(c.args[1]), timeoutOf(c.state))
+                        int status = target ? target->synchronize(info, infoMask(c.args[1]), waitTimeout(c.state))
                                             : error_communication;
                         c.args[0] = runtimeVal(t, info);
                         return Val::integer(status);
@@ -213,7 +222,7 @@ void addDebuggerSide(NativePackage& pkg, const Types& t)
                         auto target = attachedTarget(c);
                         RuntimeInfo info;
                         int flags = static_cast<int>(plsql::toInt(c.args[1]).value_or(0));
-                        int status = target ? target->continueRun(info, flags, infoMask(c.args[2]), timeoutOf(c.state))
+                        int status = target ? target->continueRun(info, flags, infoMask(c.args[2]), waitTimeout(c.state))
                                             : error_communication;
                         c.args[0] = runtimeVal(t, info);
                         return Val::integer(status);

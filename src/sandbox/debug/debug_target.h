@@ -13,11 +13,13 @@
 
 #include "sandbox/debug/debug_types.h"
 #include "sandbox/plsql/debug_hook.h"
+#include "sandbox/plsql/library_cache.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,6 +37,8 @@ struct Location {
     int line = 0;
     int stackDepth = 0;      // anonymous block = 1, a program it calls = 2
     int oer = 0;             // error number for exception events (positive)
+    bool entering = false;       // the first line of a frame just entered
+    bool instantiating = false;  // ... of a package's initialization
 };
 
 enum class EventKind { Start, Line, Call, Return, Exception, Handler, End };
@@ -63,21 +67,35 @@ public:
 
     const std::string& id() const { return id_; }
 
+    // The debug session's one state. Idle: not in debug mode and no debugged
+    // call; Armed: in debug mode, waiting for the next call; Running: a
+    // debugged call runs; Parked: it waits at a stop; Closing: the debug
+    // session is over (its session ended or started another) - final.
+    enum class State { Idle, Armed, Running, Parked, Closing };
+    State state() const;
+
     // ---- target side -------------------------------------------------------
     // Debug mode as switched by DEBUG_ON / DEBUG_OFF of the target session.
     void setDebugMode(bool on);
     bool debugMode() const;
+    // The debug session is over: no more events, no debugger waits for one.
+    void close();
     // The target's own timeout for waiting at a stop (SET_TIMEOUT, seconds).
     void setTargetTimeout(int seconds);
     void setTimeoutBehaviour(int behaviour);
     int timeoutBehaviour() const;
 
+    // Where units are redefined: a breakpoint set on one definition of a unit
+    // is stale (it stops no more) once the unit is replaced or dropped.
+    void setLibraryCache(std::shared_ptr<plsql::LibraryCache> cache);
+
     // One event of the running program. Blocks while the debugger holds the
     // target at this event, until it resumes it, detaches, the timeout passes
     // or `cancelled` (polled while parked) says the session cancels its call.
-    // Cheap when the event does not stop.
+    // `parking` runs just before the target parks. Cheap when the event does
+    // not stop.
     Resume onEvent(EventKind kind, const Location& where, FrameInspector* frames,
-                   const std::function<bool()>& cancelled = {});
+                   const std::function<bool()>& cancelled = {}, const std::function<void()>& parking = {});
     // Lock-free pre-check: false when an event of this kind on this line
     // cannot stop the target under the current flags and breakpoints.
     bool mayStop(EventKind kind, int line) const;
@@ -127,12 +145,16 @@ private:
         int line = 0;
         bool enabled = true;
         bool used = false;
+        std::string unit;            // "OWNER.NAME"; empty for an anonymous block
+        uint64_t definition = 0;     // the unit's definition it was set on
     };
+    bool stale(const Breakpoint& b) const;
 
     bool shouldStop(EventKind kind, const Location& where, int& reason, int& breakpoint) const;
     int matchingBreakpoint(const Location& where) const;
-    // Applies `change` to a breakpoint in use; the status of the lookup.
-    int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change);
+    // Applies `change` to a breakpoint in use; the status of the lookup
+    // (a stale breakpoint is only deleted, with error_stale_breakpt).
+    int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change, bool deleting = false);
     // Runs `read` on the parked target's frames; error_no_debug_info when it is not parked.
     int withFrames(const std::function<int(FrameInspector&)>& read);
     // Waits for a stop that the debugger has not yet seen; false on timeout.
@@ -151,6 +173,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
 
+    // Moves to `to` from one of `from`; false, and nothing changes, from any
+    // other state (the caller then does what that state calls for).
+    bool transition(std::initializer_list<State> from, State to);
+    State afterCall() const { return debugMode_ ? State::Armed : State::Idle; }
+
+    State state_ = State::Idle;
     bool debugMode_ = false;
     bool attached_ = false;
     bool detachedAfterAttach_ = false;  // a debugger came and went
@@ -161,8 +189,6 @@ private:
     // number; the debugger remembers the last number it reported.
     uint64_t eventNumber_ = 0;
     uint64_t seenNumber_ = 0;
-    bool parked_ = false;          // target waits inside onEvent()
-    bool running_ = false;         // target is inside a debugged call
     bool terminated_ = false;      // the last event was the end of a call
     uint64_t resumeNumber_ = 0;    // debugger's go-ahead for the parked target
     Stop stop_;
@@ -179,6 +205,7 @@ private:
     bool sawEnd_ = false;          // the last stop reported to the debugger was an exit
 
     std::vector<Breakpoint> breakpoints_;   // index + 1 = breakpoint number
+    std::shared_ptr<plsql::LibraryCache> cache_;
 
     // Mirrors of the above for mayStop(), which runs without the lock.
     void publish();

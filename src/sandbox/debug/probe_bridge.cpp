@@ -5,6 +5,8 @@
 #include "sandbox/debug/assignment.h"
 #include "sandbox/plsql/session_state.h"
 
+#include <set>
+
 namespace sandbox::debug {
 
 namespace {
@@ -138,8 +140,28 @@ ProgramInfo ProbeBridge::programOf(const plsql::DebugFrame& f)
     return p;
 }
 
+void ProbeBridge::pin(plsql::DebugContext& ctx)
+{
+    if (!cache_)
+        return;
+    std::set<std::string> units;
+    for (int d = 1; d <= ctx.depth(); ++d) {
+        plsql::DebugFrame f = ctx.frame(d);
+        if (!f.name.empty())
+            units.insert(f.owner + "." + f.name);
+    }
+    cache_->pin(sessionId_, units);
+}
+
+void ProbeBridge::unpin()
+{
+    if (cache_)
+        cache_->release(sessionId_);
+}
+
 void ProbeBridge::disarm()
 {
+    unpin();
     if (state_ == State::Armed) {
         if (session_.debugHook.get() == this)
             session_.debugHook = nullptr;
@@ -170,12 +192,20 @@ plsql::DebugHook::Action ProbeBridge::onEvent(plsql::DebugContext& ctx)
         where.program = programOf(top);
         where.line = top.line;
         where.stackDepth = ctx.depth();
+        where.entering = ctx.entering();
+        where.instantiating = top.initializing;
     }
     if (kind == EventKind::Exception)
         where.oer = ctx.errorCode();
 
+    if (kind == EventKind::Start)
+        unpin();   // whatever a call before this one left
     ContextFrames frames(ctx);
-    Resume r = target_->onEvent(kind, where, &frames, [&ctx] { return ctx.cancelRequested(); });
+    Resume r = target_->onEvent(
+        kind, where, &frames, [&ctx] { return ctx.cancelRequested(); }, [this, &ctx] { pin(ctx); });
+    // The call ends here (its end, or an abort that unwinds it): its units are free.
+    if (kind == EventKind::End || r == Resume::Abort)
+        unpin();
 
     if (kind == EventKind::End && offRequested_) {
         // The call that said DEBUG_OFF is over: leave the session. The bridge

@@ -42,6 +42,7 @@ struct DebugFrame {
     std::string entrypoint;  // the subprogram within the unit: package member or nested routine; empty otherwise
     int line = 0;            // current line, relative to the unit's ALL_SOURCE text
     int depth = 1;           // 1 = the outermost (anonymous block) frame
+    bool initializing = false;   // a package's initialization on its first use
 };
 
 // The outcome of reading, assigning or listing a variable.
@@ -87,6 +88,9 @@ public:
     virtual int depth() const = 0;
     // Frame by depth: 1 = oldest (outermost), depth() = current.
     virtual DebugFrame frame(int depth) const = 0;
+    // A Line event that is the first of its frame: the program has just
+    // entered the subprogram (or package initialization) running now.
+    virtual bool entering() const { return false; }
 
     // Reads a variable visible in the frame at `depth`: "V", "REC.FIELD",
     // "TAB(3)", "TAB(3).FIELD", "TAB('key')", parameters, the package

@@ -9,7 +9,8 @@ namespace {
 
 class ExecDebugContext : public DebugContext {
 public:
-    ExecDebugContext(Exec& x, DebugEvent ev, const RaisedError* err) : x_(x), ev_(ev), err_(err)
+    ExecDebugContext(Exec& x, DebugEvent ev, const RaisedError* err)
+        : x_(x), ev_(ev), err_(err), entering_(x.enteringFrame && ev == DebugEvent::Line)
     {
         for (Frame* f = x.frame; f; f = f->caller)
             if (f->routine || f->initializing)
@@ -19,6 +20,7 @@ public:
     DebugEvent event() const override { return ev_; }
     bool cancelRequested() const override { return x_.svc.cancelRequested(); }
     int depth() const override { return static_cast<int>(frames_.size()); }
+    bool entering() const override { return entering_; }
 
     DebugFrame frame(int depth) const override
     {
@@ -28,6 +30,7 @@ public:
             return d;
         d.depth = depth;
         d.line = f->line;
+        d.initializing = f->initializing;
         const Unit* u = f->unit;
         if (!u || u->type == "ANONYMOUS BLOCK") {
             d.unitType = "ANONYMOUS BLOCK";
@@ -79,6 +82,7 @@ private:
     Exec& x_;
     DebugEvent ev_;
     const RaisedError* err_;
+    const bool entering_;
     std::vector<Frame*> frames_;
     DebugVariables vars_{x_, frames_};
 };
@@ -90,7 +94,10 @@ void Exec::lineEvent(int line)
     if (frame->hookLine == line)
         return;
     frame->hookLine = line;
+    enteringFrame = !frame->lineReported;
+    frame->lineReported = true;
     debugEvent(DebugEvent::Line);
+    enteringFrame = false;
 }
 
 void Exec::debugEvent(DebugEvent ev, const RaisedError* err)
