@@ -441,6 +441,15 @@ struct SqlStmt : Stmt {
     std::vector<ExprPtr> into;          // SELECT ... INTO targets
     bool bulk = false;                  // BULK COLLECT INTO
     std::vector<ExprPtr> returning;     // DML ... RETURNING ... INTO targets (bound as :PLSQL_R1 ...)
+    // INSERT ... VALUES rec / UPDATE ... SET ROW = rec: the record's parts and
+    // (SET ROW) the table; the SQL text holds kRowMark where the resolver
+    // writes the record's fields.
+    std::vector<std::string> rowRecord;
+    std::string rowTable;
+    // WHERE CURRENT OF cursor: the text compares ROWID with :PLSQL_CURRENT.
+    std::string currentOf;
+    CursorTarget currentCursor;
+    static constexpr const char* kRowMark = "\x01ROW";
     Flow exec(Exec& x) const override;
 };
 
@@ -483,6 +492,8 @@ struct ExecImmediateStmt : Stmt {
         int mode = 0;   // 0 IN, 1 OUT, 2 IN OUT
     };
     std::vector<Using> usingArgs;
+    std::vector<ExprPtr> returning;     // RETURNING [BULK COLLECT] INTO targets
+    bool returningBulk = false;
     Flow exec(Exec& x) const override;
 };
 

@@ -101,6 +101,7 @@ struct CursorState {
     int found = -1;          // -1 before the first fetch, then 0 / 1
     int64_t rowCount = 0;
     const Type* rowType = nullptr;
+    std::string currentRowid;   // FOR UPDATE cursors: the fetched row's, for WHERE CURRENT OF
 };
 
 struct Exec {

@@ -1096,6 +1096,16 @@ private:
                 s->usingArgs.push_back(std::move(u));
             } while (accept(","));
         }
+        if (acceptWord("RETURNING") || acceptWord("RETURN")) {
+            if (acceptWord("BULK")) {
+                expectWord("COLLECT");
+                s->returningBulk = true;
+            }
+            expectWord("INTO");
+            do {
+                s->returning.push_back(target());
+            } while (accept(","));
+        }
         return s;
     }
 
@@ -1165,10 +1175,25 @@ private:
             }
             if (into && into->sqlKind == SqlKind::Dml && depth == 0 && (t.isWord("RETURNING") || t.isWord("RETURN")))
                 seenReturning = true;
-            if (into && seenReturning && depth == 0 && t.isWord("INTO")) {
-                // RETURNING ... INTO v1, v2: the SQL layer fills binds that stand for the targets.
-                text += std::string(src_.substr(segStart, t.end - segStart));
+            if (into && into->sqlKind == SqlKind::Dml && depth == 0 && !seenReturning && recordDml(*into, text, segStart))
+                continue;
+            if (into && into->sqlKind == SqlKind::Dml && depth == 0 && t.isWord("CURRENT") && peek().isWord("OF") &&
+                i_ > sqlStart_ && toks_[i_ - 1].isWord("WHERE")) {
+                text += std::string(src_.substr(segStart, t.begin - segStart)) + "ROWID = :PLSQL_CURRENT ";
                 next();
+                next();
+                into->currentOf = ident();
+                segStart = cur().begin;
+                continue;
+            }
+            if (into && seenReturning && depth == 0 && (t.isWord("INTO") || t.isWord("BULK"))) {
+                // RETURNING ... [BULK COLLECT] INTO v1, v2: binds in the SQL stand for the targets.
+                text += std::string(src_.substr(segStart, t.begin - segStart)) + "INTO";
+                if (acceptWord("BULK")) {
+                    expectWord("COLLECT");
+                    into->bulk = true;
+                }
+                expectWord("INTO");
                 do {
                     into->returning.push_back(target());
                     text += (into->returning.size() > 1 ? ", :PLSQL_R" : " :PLSQL_R") +
@@ -1197,6 +1222,37 @@ private:
 
     // A dotted identifier chain inside SQL: remembered for the resolver, which
     // keeps those that name PL/SQL variables.
+    // VALUES rec / SET ROW = rec at the current token: the record's name
+    // leaves the text, a mark stands in its place.
+    bool recordDml(SqlStmt& s, std::string& text, size_t& segStart)
+    {
+        const Token& t = cur();
+        bool values = t.isWord("VALUES") && (peek().kind == Tok::Ident || peek().kind == Tok::Quoted);
+        bool setRow = t.isWord("SET") && peek().isWord("ROW") && i_ + 2 < toks_.size() && toks_[i_ + 2].isOp("=");
+        if (!values && !setRow)
+            return false;
+        text += std::string(src_.substr(segStart, t.end - segStart));
+        if (setRow) {
+            // The table: [owner.]name after UPDATE.
+            for (size_t k = sqlStart_ + 1; k < i_ && (toks_[k].kind == Tok::Ident || toks_[k].kind == Tok::Quoted);
+                 k += 2) {
+                s.rowTable += toks_[k].kind == Tok::Quoted ? "\"" + toks_[k].text + "\"" : toks_[k].text;
+                if (!toks_[k + 1].isOp("."))
+                    break;
+                s.rowTable += ".";
+            }
+            next();
+            next();
+        }
+        next();
+        do {
+            s.rowRecord.push_back(ident());
+        } while (accept("."));
+        text += values ? std::string(" (") + SqlStmt::kRowMark + ") " : std::string(" ") + SqlStmt::kRowMark + " ";
+        segStart = cur().begin;
+        return true;
+    }
+
     void candidate(SqlText& q)
     {
         auto n = std::make_unique<NameExpr>();

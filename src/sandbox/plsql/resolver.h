@@ -148,6 +148,8 @@ private:
     void open(OpenStmt& o);
     ExprPtr cursorExpr(NameExpr& n);
 
+    // INSERT ... VALUES rec / UPDATE ... SET ROW = rec: the record's fields into the text.
+    void recordDml(SqlStmt& s);
     // Keeps the names of an SQL text that are PL/SQL items, resolved.
     void sqlNames(SqlText& q);
 
