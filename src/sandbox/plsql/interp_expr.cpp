@@ -645,6 +645,23 @@ Val SqlCodeExpr::eval(Exec& x) const
     return Val::str(e->message);
 }
 
+Val BulkAttrExpr::eval(Exec& x) const
+{
+    if (field == "COUNT")
+        return Val::integer(static_cast<int64_t>(x.bulkExceptions.size()));
+    auto i = toInt(index->eval(x));
+    if (field == "ROWCOUNT") {
+        auto it = i ? x.bulkRowCount.find(*i) : x.bulkRowCount.end();
+        if (it == x.bulkRowCount.end())
+            raise(1403, "no data found");
+        return Val::integer(it->second);
+    }
+    if (!i || *i < 1 || *i > static_cast<int64_t>(x.bulkExceptions.size()))
+        raise(1403, "no data found");
+    const auto& e = x.bulkExceptions[static_cast<size_t>(*i - 1)];
+    return Val::integer(field == "ERROR_INDEX" ? e.first : e.second);
+}
+
 Val CursorAttrExpr::eval(Exec& x) const
 {
     if (!cursor) {

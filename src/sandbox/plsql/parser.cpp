@@ -1017,8 +1017,10 @@ private:
         s->lo = expr();
         expect("..");
         s->hi = expr();
-        if (acceptWord("SAVE"))
+        if (acceptWord("SAVE")) {
             expectWord("EXCEPTIONS");
+            s->saveExceptions = true;
+        }
         Pos p = pos();
         if (!cur().isWord("INSERT") && !cur().isWord("UPDATE") && !cur().isWord("DELETE") && !cur().isWord("MERGE"))
             syntax("insert update delete merge");
@@ -1377,11 +1379,45 @@ private:
                 op = BinOp::Ge;
             else if (t.isWord("IS")) {
                 next();
+                bool negated = acceptWord("NOT");
+                if (cur().isWord("EMPTY") || (cur().isWord("A") && peek().isWord("SET"))) {
+                    auto e = std::make_unique<MultisetExpr>();
+                    e->pos = p;
+                    e->negated = negated;
+                    e->op = acceptWord("EMPTY") ? MultisetExpr::Op::IsEmpty : MultisetExpr::Op::IsASet;
+                    if (e->op == MultisetExpr::Op::IsASet) {
+                        next();
+                        next();
+                    }
+                    e->a = std::move(a);
+                    a = std::move(e);
+                    continue;
+                }
                 auto e = std::make_unique<IsNullExpr>();
                 e->pos = p;
-                e->negated = acceptWord("NOT");
+                e->negated = negated;
                 expectWord("NULL");
                 e->a = std::move(a);
+                a = std::move(e);
+                continue;
+            } else if (t.isWord("MULTISET")) {
+                next();
+                auto e = std::make_unique<MultisetExpr>();
+                e->pos = p;
+                if (acceptWord("UNION"))
+                    e->op = MultisetExpr::Op::Union;
+                else if (acceptWord("INTERSECT"))
+                    e->op = MultisetExpr::Op::Intersect;
+                else if (acceptWord("EXCEPT"))
+                    e->op = MultisetExpr::Op::Except;
+                else
+                    syntax("except intersect union");
+                if (acceptWord("DISTINCT"))
+                    e->distinct = true;
+                else
+                    acceptWord("ALL");
+                e->a = std::move(a);
+                e->b = additive();
                 a = std::move(e);
                 continue;
             } else {
@@ -1399,6 +1435,18 @@ private:
                     e->pattern = additive();
                     if (acceptWord("ESCAPE"))
                         e->escape = additive();
+                    a = std::move(e);
+                    continue;
+                }
+                if (cur().isWord("MEMBER") || cur().isWord("SUBMULTISET")) {
+                    auto e = std::make_unique<MultisetExpr>();
+                    e->pos = p;
+                    e->negated = neg;
+                    e->op = cur().isWord("MEMBER") ? MultisetExpr::Op::MemberOf : MultisetExpr::Op::Submultiset;
+                    next();
+                    acceptWord("OF");
+                    e->a = std::move(a);
+                    e->b = additive();
                     a = std::move(e);
                     continue;
                 }
@@ -1665,10 +1713,17 @@ private:
         }
         if (cur().isOp("%") && peek().kind == Tok::Ident) {
             const std::string& a = peek().text;
-            if (a == "FOUND" || a == "NOTFOUND" || a == "ISOPEN" || a == "ROWCOUNT" || a == "BULK_ROWCOUNT") {
+            if (a == "FOUND" || a == "NOTFOUND" || a == "ISOPEN" || a == "ROWCOUNT" || a == "BULK_ROWCOUNT" ||
+                a == "BULK_EXCEPTIONS") {
                 next();
                 n->attr = cur().text;
                 next();
+                if (n->attr.rfind("BULK_", 0) == 0 && accept("(")) {
+                    n->attrIndex = expr();
+                    expect(")");
+                }
+                if (n->attr == "BULK_EXCEPTIONS" && accept("."))
+                    n->attrField = ident();
             }
         }
         return n;
