@@ -34,7 +34,7 @@ struct TypeSpec {
     Pos pos;
     std::vector<std::string> name;   // "NUMBER", or {"EMP","SAL"} with attr "TYPE"
     std::string attr;                // "", "TYPE", "ROWTYPE"
-    int precision = -1, scale = -1;  // NUMBER(p,s), VARCHAR2(n)
+    int precision = -1, scale = kNoScale;  // NUMBER(p,s), VARCHAR2(n)
     bool hasConstraint = false;
     bool empty() const { return name.empty(); }
 };

@@ -256,11 +256,15 @@ Val ConstructorExpr::eval(Exec& x) const
 namespace {
 
 bool isChar(const Expr* e) { return e->type && e->type->kind == TypeKind::Char; }
+bool isTextLiteral(const Expr* e) { return e->kind == ExprKind::Literal && e->type && e->type->isString(); }
 
-// CHAR values compare blank-padded: trailing blanks do not count.
+// CHAR values compare blank-padded (trailing blanks do not count) with CHAR
+// values and text literals, as Oracle does; against a VARCHAR2 value the
+// blanks count.
 std::optional<int> compareOperands(const Expr* a, const Expr* b, const Val& l, const Val& r)
 {
-    if ((isChar(a) || isChar(b)) && l.kind() == Val::K::Str && r.kind() == Val::K::Str) {
+    bool padded = (isChar(a) || isTextLiteral(a)) && (isChar(b) || isTextLiteral(b)) && (isChar(a) || isChar(b));
+    if (padded && l.kind() == Val::K::Str && r.kind() == Val::K::Str) {
         std::string x = l.asStr(), y = r.asStr();
         while (!x.empty() && x.back() == ' ')
             x.pop_back();

@@ -226,7 +226,7 @@ Flow SqlStmt::exec(Exec& x) const
             raise(1403, "no data found");
         }
         if (rs->fetch(extra)) {
-            x.sqlRowCount = 2;
+            x.sqlRowCount = 1;   // as Oracle leaves it after TOO_MANY_ROWS
             x.sqlFound = 1;
             raise(1422, "exact fetch returns more than requested number of rows");
         }

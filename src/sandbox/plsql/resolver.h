@@ -114,6 +114,7 @@ private:
     std::shared_ptr<const NativePackage> nativePackage(const std::vector<std::string>& name);
     static std::string dotted(const std::vector<std::string>& parts);
     std::vector<Column> describeTable(const std::string& table, Pos p);
+    const Type* declaredType(const Column& c);
     const Type* describeQuery(SqlText& q);
 
     // ---- units ---------------------------------------------------------------------------
