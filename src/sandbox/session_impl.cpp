@@ -156,7 +156,7 @@ ExecResult SessionImpl::execute(const std::string& text, std::vector<BindVar>& b
     // Exact values of an earlier statement must not colour this one's doubles.
     PlsqlEngine* engine = server_->engine.get();
     if (engine && engine->handles(text)) return engine->execute(*this, text, binds);
-    return runSql(text, binds, nullptr, true);
+    return runSql(text, binds, nullptr, false);
 }
 
 std::unique_ptr<Cursor> SessionImpl::query(const std::string& text, std::vector<BindVar>& binds,
@@ -373,7 +373,7 @@ void SessionImpl::bindAll(sqlite3_stmt* st, const sql::Translation& tr, const st
 }
 
 ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& binds, const Resolver* resolve,
-                               bool /*wantCursor*/)
+                               bool wantCursor)
 {
     Cached& c = prepare(text, resolve);
     const sql::Translation& tr = c.tr;
@@ -396,8 +396,17 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     case StatementKind::Delete:
     case StatementKind::Merge: {
         beginIfNeeded();
+        // Asked for as a query, RETURNING gives its rows as a cursor (BULK
+        // COLLECT, a record target).
+        std::unique_ptr<ReturnedRows> returned;
+        if (wantCursor && !tr.returningInto.empty()) returned = std::make_unique<ReturnedRows>();
+        auto withRows = [&](ExecResult r) {
+            if (returned) r.cursor = std::make_unique<RowsCursor>(std::move(returned->columns), std::move(returned->rows));
+            return r;
+        };
         if (!tr.target.empty())
-            if (const TriggerPlan* plan = triggerPlan(c)) return runTriggered(c, *plan, binds, resolve);
+            if (const TriggerPlan* plan = triggerPlan(c))
+                return withRows(runTriggered(c, *plan, binds, resolve, returned.get()));
         if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
         SlotRelease release{slot.get()};
@@ -407,10 +416,10 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
             int rc = sqlite3_step(slot->stmt);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) raise(rc, tr.kind);
-            if (++rows == 1) captureReturning(slot->stmt, tr, binds);
+            captureReturning(slot->stmt, tr, binds, rows++, returned.get());
         }
         result.rowCount = sqlite3_changes64(db_);
-        return result;
+        return withRows(std::move(result));
     }
     case StatementKind::Commit: commit(); return result;
     case StatementKind::Rollback: rollback(); return result;
@@ -440,9 +449,27 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     return runDdlStatement(c, binds);
 }
 
-void SessionImpl::captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds)
+void SessionImpl::captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds,
+                                   int64_t rowsSoFar, ReturnedRows* rows)
 {
-    // RETURNING ... INTO: the returned row goes into the out binds.
+    if (rows) {
+        std::vector<Value> row;
+        for (int col = 0; col < sqlite3_column_count(st); ++col) {
+            Column::Type t = Column::Type::String;
+            bool typed = sql::typeFromDecl(sqlite3_column_decltype(st, col), t);
+            Value v = typed ? sql::columnValue(st, col, t) : sql::fromSqlite(sqlite3_column_value(st, col));
+            if (rows->columns.size() <= static_cast<size_t>(col))
+                rows->columns.push_back({sqlite3_column_name(st, col),
+                                         typed ? t
+                                         : v.kind() == Value::Kind::Number ? Column::Type::Number
+                                         : v.kind() == Value::Kind::Date   ? Column::Type::Date
+                                                                           : Column::Type::String});
+            row.push_back(std::move(v));
+        }
+        rows->rows.push_back(std::move(row));
+        return;
+    }
+    if (rowsSoFar > 0) return;
     for (size_t k = 0; k < tr.returningInto.size(); ++k) {
         BindVar* b = findBind(binds, tr.returningInto[k]);
         if (!b) throw OraError::make(1008, "not all variables bound");

@@ -95,8 +95,14 @@ private:
     std::shared_ptr<PreparedSlot> acquire(Cached& c, size_t index);
     void bindAll(sqlite3_stmt* st, const sql::Translation& tr, const std::vector<BindVar>& binds,
                  const Resolver* resolve);
-    // RETURNING ... INTO: the first returned row into the out binds.
-    void captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds);
+    // RETURNING ... INTO: the first returned row into the out binds, or
+    // (`rows` given: asked for as a query) every returned row into `rows`.
+    struct ReturnedRows {
+        std::vector<Column> columns;
+        std::vector<std::vector<Value>> rows;
+    };
+    void captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds,
+                          int64_t rowsSoFar, ReturnedRows* rows);
     ExecResult runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
     // DML on a table with triggers: a row at a time, the triggers around
     // each row and around the statement (triggered_dml.cpp).
@@ -106,7 +112,8 @@ private:
     // The statement's triggers and row-at-a-time statements; null when no
     // trigger fires for it.
     const TriggerPlan* triggerPlan(Cached& c);
-    ExecResult runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds, const Resolver* resolve);
+    ExecResult runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds, const Resolver* resolve,
+                            ReturnedRows* returned);
     bool triggerWhen(const TriggerDef& t, const TriggerPlan& plan, const std::vector<Value>& oldRow,
                      const std::vector<Value>& newRow);
     // A statement of the session's own making, prepared once.

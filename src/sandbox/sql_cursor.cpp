@@ -52,6 +52,7 @@ SqlCursor::SqlCursor(std::shared_ptr<PreparedSlot> slot, SessionImpl& session)
         Column::Type t = Column::Type::String;
         if (sql::typeFromDecl(sqlite3_column_decltype(st, i), t)) {
             declared_[static_cast<size_t>(i)] = true;
+            c.declared = sqlite3_column_decltype(st, i);
         } else if (pending_) {
             int ct = sqlite3_column_type(st, i);
             if (ct == SQLITE_INTEGER || ct == SQLITE_FLOAT) t = Column::Type::Number;

@@ -32,6 +32,25 @@ private:
 };
 
 // A query's result without rows (a statement that returned none).
+// Rows already read (the rows a DML statement's RETURNING gave).
+class RowsCursor : public Cursor {
+public:
+    RowsCursor(std::vector<Column> columns, std::vector<std::vector<Value>> rows)
+        : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    const std::vector<Column>& columns() const override { return columns_; }
+    bool fetch(std::vector<Value>& row) override
+    {
+        if (next_ >= rows_.size()) return false;
+        row = std::move(rows_[next_++]);
+        return true;
+    }
+
+private:
+    std::vector<Column> columns_;
+    std::vector<std::vector<Value>> rows_;
+    size_t next_ = 0;
+};
+
 class EmptyCursor : public Cursor {
 public:
     const std::vector<Column>& columns() const override { return columns_; }

@@ -172,7 +172,7 @@ bool SessionImpl::triggerWhen(const TriggerDef& t, const TriggerPlan& plan, cons
 
 
 ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds,
-                                     const Resolver* resolve)
+                                     const Resolver* resolve, ReturnedRows* returned)
 {
     // The statement's cache entry stays put (busy) while its triggers run
     // statements of their own.
@@ -273,7 +273,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
             if (event != 'I') sqlite3_bind_int64(st, static_cast<int>(nb + columns.size() + 1), r.rowid);
             int rc;
             while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-                if (result.rowCount == 0) captureReturning(st, tr, binds);
+                captureReturning(st, tr, binds, result.rowCount, returned);
             if (rc != SQLITE_DONE) raise(rc, tr.kind);
             if (event == 'I') r.rowid = sqlite3_last_insert_rowid(db_);
             ++result.rowCount;

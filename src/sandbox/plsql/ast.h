@@ -34,7 +34,7 @@ struct TypeSpec {
     Pos pos;
     std::vector<std::string> name;   // "NUMBER", or {"EMP","SAL"} with attr "TYPE"
     std::string attr;                // "", "TYPE", "ROWTYPE"
-    int precision = -1, scale = -1;  // NUMBER(p,s), VARCHAR2(n)
+    int precision = -1, scale = kNoScale;  // NUMBER(p,s), VARCHAR2(n)
     bool hasConstraint = false;
     bool empty() const { return name.empty(); }
 };
@@ -45,7 +45,7 @@ enum class ExprKind {
     Literal, Name, Bind, Unary, Binary, And, Or, Not, IsNull, Like, Between, In, Case,
     // resolved
     Local, Outer, PkgVar, BindRef, Field, Element, Method, Call, NativeCall, Builtin, CursorAttr,
-    SqlCode, SqlErrm, Convert, Constructor, NativeVar, SqlValue
+    SqlCode, SqlErrm, Convert, Constructor, NativeVar, SqlValue, Multiset
 };
 
 struct Expr {
@@ -85,7 +85,9 @@ struct NamePart {
 // Unresolved name (the parser's output): parts and an optional cursor attribute.
 struct NameExpr : Expr {
     std::vector<NamePart> parts;
-    std::string attr;   // FOUND, NOTFOUND, ISOPEN, ROWCOUNT after %
+    std::string attr;   // FOUND, NOTFOUND, ISOPEN, ROWCOUNT, BULK_ROWCOUNT, BULK_EXCEPTIONS after %
+    ExprPtr attrIndex;       // SQL%BULK_ROWCOUNT(i), SQL%BULK_EXCEPTIONS(i)
+    std::string attrField;   // SQL%BULK_EXCEPTIONS(i).ERROR_INDEX | ERROR_CODE, SQL%BULK_EXCEPTIONS.COUNT
     NameExpr() : Expr(ExprKind::Name) {}
     Val eval(Exec&) const override;
     std::string dotted() const;
@@ -134,6 +136,18 @@ struct IsNullExpr : Expr {
     ExprPtr a;
     bool negated = false;
     IsNullExpr() : Expr(ExprKind::IsNull) {}
+    Val eval(Exec& x) const override;
+};
+
+// Nested table conditions and operators: x [NOT] MEMBER OF t, s [NOT]
+// SUBMULTISET OF t, t IS [NOT] A SET, t IS [NOT] EMPTY, s MULTISET UNION |
+// INTERSECT | EXCEPT [ALL | DISTINCT] t.
+struct MultisetExpr : Expr {
+    enum class Op { MemberOf, Submultiset, IsASet, IsEmpty, Union, Intersect, Except } op = Op::MemberOf;
+    ExprPtr a, b;
+    bool negated = false;
+    bool distinct = false;
+    MultisetExpr() : Expr(ExprKind::Multiset) {}
     Val eval(Exec& x) const override;
 };
 
@@ -280,6 +294,13 @@ struct SqlCodeExpr : Expr {
     Val eval(Exec& x) const override;
 };
 
+struct BulkAttrExpr : Expr {       // SQL%BULK_ROWCOUNT(i), SQL%BULK_EXCEPTIONS.COUNT / (i).ERROR_INDEX / (i).ERROR_CODE
+    std::string field;              // "ROWCOUNT", "COUNT", "ERROR_INDEX", "ERROR_CODE"
+    ExprPtr index;
+    BulkAttrExpr() : Expr(ExprKind::CursorAttr) {}
+    Val eval(Exec& x) const override;
+};
+
 struct TriggerEventExpr : Expr {  // INSERTING, UPDATING [('col')], DELETING in a trigger body
     char event = 'I';
     ExprPtr column;
@@ -373,6 +394,7 @@ struct LoopStmt : Stmt {
     int indexSlot = -1;
     bool reverse = false;
     bool forall = false;          // FORALL: the body is one DML statement; SQL%ROWCOUNT adds up
+    bool saveExceptions = false;  // FORALL ... SAVE EXCEPTIONS
     ExprPtr lo, hi;               // FOR range
     // FOR cursor: a declared cursor with arguments, or an inline SELECT
     std::unique_ptr<NameExpr> cursorName;
@@ -441,6 +463,15 @@ struct SqlStmt : Stmt {
     std::vector<ExprPtr> into;          // SELECT ... INTO targets
     bool bulk = false;                  // BULK COLLECT INTO
     std::vector<ExprPtr> returning;     // DML ... RETURNING ... INTO targets (bound as :PLSQL_R1 ...)
+    // INSERT ... VALUES rec / UPDATE ... SET ROW = rec: the record's parts and
+    // (SET ROW) the table; the SQL text holds kRowMark where the resolver
+    // writes the record's fields.
+    std::vector<std::string> rowRecord;
+    std::string rowTable;
+    // WHERE CURRENT OF cursor: the text compares ROWID with :PLSQL_CURRENT.
+    std::string currentOf;
+    CursorTarget currentCursor;
+    static constexpr const char* kRowMark = "\x01ROW";
     Flow exec(Exec& x) const override;
 };
 
@@ -483,6 +514,8 @@ struct ExecImmediateStmt : Stmt {
         int mode = 0;   // 0 IN, 1 OUT, 2 IN OUT
     };
     std::vector<Using> usingArgs;
+    std::vector<ExprPtr> returning;     // RETURNING [BULK COLLECT] INTO targets
+    bool returningBulk = false;
     Flow exec(Exec& x) const override;
 };
 

@@ -8,6 +8,7 @@
 #include "sandbox/plsql/debug_hook.h"
 #include "sandbox/plsql/session_state.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ struct CursorState {
     int found = -1;          // -1 before the first fetch, then 0 / 1
     int64_t rowCount = 0;
     const Type* rowType = nullptr;
+    std::string currentRowid;   // FOR UPDATE cursors: the fetched row's, for WHERE CURRENT OF
 };
 
 struct Exec {
@@ -126,6 +128,10 @@ struct Exec {
     // The implicit cursor SQL%.
     int64_t sqlRowCount = 0;
     int sqlFound = -1;
+    // The last FORALL's rows per index value, and the errors SAVE EXCEPTIONS
+    // kept (iteration, error number).
+    std::map<int64_t, int64_t> bulkRowCount;
+    std::vector<std::pair<int64_t, int>> bulkExceptions;
 
     std::string gotoLabel;                      // label a GOTO is on its way to
     std::string pendingLabel;                   // label of the loop an EXIT / CONTINUE targets

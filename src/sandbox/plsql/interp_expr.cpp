@@ -256,11 +256,15 @@ Val ConstructorExpr::eval(Exec& x) const
 namespace {
 
 bool isChar(const Expr* e) { return e->type && e->type->kind == TypeKind::Char; }
+bool isTextLiteral(const Expr* e) { return e->kind == ExprKind::Literal && e->type && e->type->isString(); }
 
-// CHAR values compare blank-padded: trailing blanks do not count.
+// CHAR values compare blank-padded (trailing blanks do not count) with CHAR
+// values and text literals, as Oracle does; against a VARCHAR2 value the
+// blanks count.
 std::optional<int> compareOperands(const Expr* a, const Expr* b, const Val& l, const Val& r)
 {
-    if ((isChar(a) || isChar(b)) && l.kind() == Val::K::Str && r.kind() == Val::K::Str) {
+    bool padded = (isChar(a) || isTextLiteral(a)) && (isChar(b) || isTextLiteral(b)) && (isChar(a) || isChar(b));
+    if (padded && l.kind() == Val::K::Str && r.kind() == Val::K::Str) {
         std::string x = l.asStr(), y = r.asStr();
         while (!x.empty() && x.back() == ' ')
             x.pop_back();
@@ -643,6 +647,23 @@ Val SqlCodeExpr::eval(Exec& x) const
     if (e->user && e->code == 6510)
         return Val::str("User-Defined Exception");
     return Val::str(e->message);
+}
+
+Val BulkAttrExpr::eval(Exec& x) const
+{
+    if (field == "COUNT")
+        return Val::integer(static_cast<int64_t>(x.bulkExceptions.size()));
+    auto i = toInt(index->eval(x));
+    if (field == "ROWCOUNT") {
+        auto it = i ? x.bulkRowCount.find(*i) : x.bulkRowCount.end();
+        if (it == x.bulkRowCount.end())
+            raise(1403, "no data found");
+        return Val::integer(it->second);
+    }
+    if (!i || *i < 1 || *i > static_cast<int64_t>(x.bulkExceptions.size()))
+        raise(1403, "no data found");
+    const auto& e = x.bulkExceptions[static_cast<size_t>(*i - 1)];
+    return Val::integer(field == "ERROR_INDEX" ? e.first : e.second);
 }
 
 Val CursorAttrExpr::eval(Exec& x) const

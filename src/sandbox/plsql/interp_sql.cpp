@@ -157,6 +157,31 @@ Val rowRecord(const std::vector<Value>& row, const Type* rowType)
     return Val::record(std::move(r));
 }
 
+// The rows a DML statement's RETURNING gave, into its targets as SELECT
+// ... [BULK COLLECT] INTO would take them; SQL%ROWCOUNT counts them.
+void assignReturned(Exec& x, const std::vector<ExprPtr>& targets, bool bulk, Cursor& rs)
+{
+    int64_t n = 0;
+    if (bulk) {
+        bulkAssign(x, targets, rs, 0, n);
+    } else {
+        std::vector<Value> row, extra;
+        if (rs.fetch(row))
+            ++n;
+        while (rs.fetch(extra))
+            ++n;
+        if (n > 1) {
+            x.sqlRowCount = n;
+            x.sqlFound = 1;
+            raise(1422, "exact fetch returns more than requested number of rows");
+        }
+        if (n == 1)
+            assignRow(x, targets, row);
+    }
+    x.sqlRowCount = n;
+    x.sqlFound = n > 0;
+}
+
 std::unique_ptr<Cursor> runQuery(Exec& x, const SqlText& q, Frame* names)
 {
     auto binds = sqlBinds(x, q, names);
@@ -201,7 +226,7 @@ Flow SqlStmt::exec(Exec& x) const
             raise(1403, "no data found");
         }
         if (rs->fetch(extra)) {
-            x.sqlRowCount = 2;
+            x.sqlRowCount = 1;   // as Oracle leaves it after TOO_MANY_ROWS
             x.sqlFound = 1;
             raise(1422, "exact fetch returns more than requested number of rows");
         }
@@ -213,24 +238,58 @@ Flow SqlStmt::exec(Exec& x) const
     default: break;
     }
     auto binds = sqlBinds(x, *sql, nullptr);
-    size_t firstReturning = binds.size();
-    for (size_t k = 0; k < returning.size(); ++k) {
+    if (currentCursor.decl) {
+        const CursorTarget& t = currentCursor;
+        Frame* df = t.pkg ? x.packageFrame(t.pkg) : x.outer(t.levels);
+        const Val& slot = df->slots[t.decl->slot];
+        if (slot.kind() != Val::K::Cur || !slot.asCur()->isOpen)
+            raise(1001, "invalid cursor");
         BindVar b;
-        b.name = "PLSQL_R" + std::to_string(k + 1);
-        b.mode = BindMode::Out;
-        b.type = returning[k]->type && returning[k]->type->isString() ? BindType::String : BindType::Number;
-        b.size = 32767;
+        b.name = "PLSQL_CURRENT";
+        b.value = Value::string(slot.asCur()->currentRowid);
         binds.push_back(std::move(b));
     }
-    int64_t n = x.svc.exec(sql->text, binds, resolverFor(x, *sql, nullptr));
-    x.sqlRowCount = n;
-    x.sqlFound = n > 0;
-    for (size_t k = 0; k < returning.size(); ++k)
-        store(x, *returning[k], fromValue(binds[firstReturning + k].value));
+    if (returning.empty()) {
+        int64_t n = x.svc.exec(sql->text, binds, resolverFor(x, *sql, nullptr));
+        x.sqlRowCount = n;
+        x.sqlFound = n > 0;
+        return Flow::Normal;
+    }
+    // RETURNING: asked for as a query, the statement gives the rows it
+    // changed, one each.
+    auto rs = x.svc.query(sql->text, binds, resolverFor(x, *sql, nullptr));
+    assignReturned(x, returning, bulk, *rs);
     return Flow::Normal;
 }
 
 namespace {
+
+// The rows of a FOR UPDATE cursor without their last column, the ROWID,
+// which becomes the cursor's current one.
+class RowidCursor : public Cursor {
+public:
+    RowidCursor(std::unique_ptr<Cursor> rows, std::string& current) : rows_(std::move(rows)), current_(current)
+    {
+        columns_ = rows_->columns();
+        if (!columns_.empty())
+            columns_.pop_back();
+    }
+    const std::vector<Column>& columns() const override { return columns_; }
+    bool fetch(std::vector<Value>& row) override
+    {
+        if (!rows_->fetch(row))
+            return false;
+        current_ = row.empty() ? std::string() : row.back().toText();
+        if (!row.empty())
+            row.pop_back();
+        return true;
+    }
+
+private:
+    std::unique_ptr<Cursor> rows_;
+    std::string& current_;
+    std::vector<Column> columns_;
+};
 
 CursorState& openDeclared(Exec& x, const CursorTarget& t, const std::vector<ExprPtr>& args)
 {
@@ -258,7 +317,17 @@ CursorState& openDeclared(Exec& x, const CursorTarget& t, const std::vector<Expr
     }
     for (size_t i = 0; i < vals.size(); ++i)
         df->slots[t.decl->params[i].slot] = coerce(vals[i], t.decl->params[i].type);
-    cs.rs = runQuery(x, *t.decl->query, df);
+    if (size_t from = forUpdateFrom(t.decl->query->text); from == std::string::npos) {
+        cs.rs = runQuery(x, *t.decl->query, df);
+    } else {
+        // Each row carries its ROWID, kept for WHERE CURRENT OF.
+        SqlText q;
+        q.text = t.decl->query->text;
+        q.text.insert(from, ", ROWID ");
+        auto binds = sqlBinds(x, *t.decl->query, df);
+        cs.rs = std::make_unique<RowidCursor>(x.svc.query(q.text, binds, resolverFor(x, *t.decl->query, df)),
+                                              cs.currentRowid);
+    }
     cs.columns = cs.rs->columns();
     cs.isOpen = true;
     cs.found = -1;
@@ -266,19 +335,34 @@ CursorState& openDeclared(Exec& x, const CursorTarget& t, const std::vector<Expr
     return cs;
 }
 
+// A dynamic SQL statement (not a block) takes its USING values by position:
+// each placeholder, a repeated name too, is one bind of its own. The text's
+// placeholders become :PLSQL_D1, :PLSQL_D2 ...; `binds` has one for each, the
+// first with the USING values.
+std::string positionalBinds(const std::string& text, const std::vector<Val>& usingVals, std::vector<BindVar>& binds)
+{
+    std::string out;
+    size_t done = 0;
+    for (const Token& t : tokenize(text))
+        if (t.kind == Tok::Bind) {
+            BindVar b;
+            b.name = "PLSQL_D" + std::to_string(binds.size() + 1);
+            if (binds.size() < usingVals.size())
+                b.value = toValue(usingVals[binds.size()]);
+            out += text.substr(done, t.begin - done) + ":" + b.name;
+            done = t.end;
+            binds.push_back(std::move(b));
+        }
+    return out + text.substr(done);
+}
+
 std::unique_ptr<Cursor> dynamicQuery(Exec& x, const std::string& text, const std::vector<Val>& usingVals)
 {
-    auto names = placeholders(text);
     std::vector<BindVar> binds;
-    for (size_t i = 0; i < names.size(); ++i) {
-        BindVar b;
-        b.name = names[i];
-        b.value = i < usingVals.size() ? toValue(usingVals[i]) : Value();
-        binds.push_back(std::move(b));
-    }
-    if (names.size() < usingVals.size() || (names.size() > usingVals.size()))
+    std::string sql = positionalBinds(text, usingVals, binds);
+    if (binds.size() != usingVals.size())
         raise(1008, "not all variables bound");
-    return x.svc.query(text, binds, [](const std::string&) { return std::nullopt; });
+    return x.svc.query(sql, binds, [](const std::string&) { return std::nullopt; });
 }
 
 std::string dynamicText(Exec& x, const Expr& e)
@@ -471,20 +555,20 @@ Flow ExecImmediateStmt::exec(Exec& x) const
         x.sqlFound = 1;
         return Flow::Normal;
     }
-    auto names = placeholders(t);
     std::vector<BindVar> binds;
-    for (size_t i = 0; i < names.size(); ++i) {
-        BindVar b;
-        b.name = names[i];
-        if (i < vals.size())
-            b.value = toValue(vals[i]);
-        binds.push_back(std::move(b));
-    }
-    if (names.size() != vals.size())
+    std::string sql = positionalBinds(t, vals, binds);
+    if (binds.size() != vals.size() + returning.size())
         raise(1008, "not all variables bound");
-    int64_t n = x.svc.exec(t, binds, [](const std::string&) { return std::nullopt; });
-    x.sqlRowCount = n;
-    x.sqlFound = n > 0;
+    auto none = [](const std::string&) { return std::optional<Value>(); };
+    if (returning.empty()) {
+        int64_t n = x.svc.exec(sql, binds, none);
+        x.sqlRowCount = n;
+        x.sqlFound = n > 0;
+        return Flow::Normal;
+    }
+    // RETURNING INTO: the rows the statement changed, as for static SQL.
+    auto rs = x.svc.query(sql, binds, none);
+    assignReturned(x, returning, returningBulk, *rs);
     return Flow::Normal;
 }
 

@@ -272,13 +272,29 @@ Flow LoopStmt::exec(Exec& x) const
         int64_t from = *a, to = *b;
         if (forall) {
             int64_t total = 0;
+            x.bulkRowCount.clear();
+            x.bulkExceptions.clear();
             for (int64_t i = from; i <= to; ++i) {
                 x.frame->slots[indexSlot] = Val::integer(i);
-                runStatements(x, body);
+                x.sqlRowCount = 0;
+                if (!saveExceptions) {
+                    runStatements(x, body);
+                } else {
+                    // The failed execution alone is undone; the others go on.
+                    try {
+                        runStatements(x, body);
+                    } catch (RaisedException& e) {
+                        x.bulkExceptions.emplace_back(i - from + 1, e.err.code);
+                        x.sqlRowCount = 0;
+                    }
+                }
+                x.bulkRowCount[i] = x.sqlRowCount;
                 total += x.sqlRowCount;
             }
             x.sqlRowCount = total;
             x.sqlFound = total > 0;
+            if (!x.bulkExceptions.empty())
+                raise(24381, "error(s) in array DML");
             return Flow::Normal;
         }
         Val* slot = &x.frame->slots[indexSlot];

@@ -276,4 +276,23 @@ std::string upper(std::string s)
     return s;
 }
 
+size_t forUpdateFrom(std::string_view query)
+{
+    size_t from = std::string_view::npos;
+    int depth = 0;
+    auto toks = tokenize(query);
+    for (size_t i = 0; i + 1 < toks.size(); ++i) {
+        const Token& t = toks[i];
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+        else if (depth == 0 && t.isWord("FROM") && from == std::string_view::npos)
+            from = t.begin;
+        else if (depth == 0 && t.isWord("FOR") && toks[i + 1].isWord("UPDATE"))
+            return from;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace sandbox::plsql

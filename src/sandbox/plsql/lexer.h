@@ -43,6 +43,10 @@ std::string tokenDisplay(const Token& t);
 // Reserved words that may not be used as identifiers.
 bool isReservedWord(std::string_view upper);
 
+// A query with FOR UPDATE at its top level: the byte offset of its top-level
+// FROM (where a column can be added to its select list); npos otherwise.
+size_t forUpdateFrom(std::string_view query);
+
 // ASCII upper case, as unquoted PL/SQL names are compared.
 std::string upper(std::string s);
 

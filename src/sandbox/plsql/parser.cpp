@@ -1017,8 +1017,10 @@ private:
         s->lo = expr();
         expect("..");
         s->hi = expr();
-        if (acceptWord("SAVE"))
+        if (acceptWord("SAVE")) {
             expectWord("EXCEPTIONS");
+            s->saveExceptions = true;
+        }
         Pos p = pos();
         if (!cur().isWord("INSERT") && !cur().isWord("UPDATE") && !cur().isWord("DELETE") && !cur().isWord("MERGE"))
             syntax("insert update delete merge");
@@ -1096,6 +1098,16 @@ private:
                 s->usingArgs.push_back(std::move(u));
             } while (accept(","));
         }
+        if (acceptWord("RETURNING") || acceptWord("RETURN")) {
+            if (acceptWord("BULK")) {
+                expectWord("COLLECT");
+                s->returningBulk = true;
+            }
+            expectWord("INTO");
+            do {
+                s->returning.push_back(target());
+            } while (accept(","));
+        }
         return s;
     }
 
@@ -1165,10 +1177,25 @@ private:
             }
             if (into && into->sqlKind == SqlKind::Dml && depth == 0 && (t.isWord("RETURNING") || t.isWord("RETURN")))
                 seenReturning = true;
-            if (into && seenReturning && depth == 0 && t.isWord("INTO")) {
-                // RETURNING ... INTO v1, v2: the SQL layer fills binds that stand for the targets.
-                text += std::string(src_.substr(segStart, t.end - segStart));
+            if (into && into->sqlKind == SqlKind::Dml && depth == 0 && !seenReturning && recordDml(*into, text, segStart))
+                continue;
+            if (into && into->sqlKind == SqlKind::Dml && depth == 0 && t.isWord("CURRENT") && peek().isWord("OF") &&
+                i_ > sqlStart_ && toks_[i_ - 1].isWord("WHERE")) {
+                text += std::string(src_.substr(segStart, t.begin - segStart)) + "ROWID = :PLSQL_CURRENT ";
                 next();
+                next();
+                into->currentOf = ident();
+                segStart = cur().begin;
+                continue;
+            }
+            if (into && seenReturning && depth == 0 && (t.isWord("INTO") || t.isWord("BULK"))) {
+                // RETURNING ... [BULK COLLECT] INTO v1, v2: binds in the SQL stand for the targets.
+                text += std::string(src_.substr(segStart, t.begin - segStart)) + "INTO";
+                if (acceptWord("BULK")) {
+                    expectWord("COLLECT");
+                    into->bulk = true;
+                }
+                expectWord("INTO");
                 do {
                     into->returning.push_back(target());
                     text += (into->returning.size() > 1 ? ", :PLSQL_R" : " :PLSQL_R") +
@@ -1197,6 +1224,37 @@ private:
 
     // A dotted identifier chain inside SQL: remembered for the resolver, which
     // keeps those that name PL/SQL variables.
+    // VALUES rec / SET ROW = rec at the current token: the record's name
+    // leaves the text, a mark stands in its place.
+    bool recordDml(SqlStmt& s, std::string& text, size_t& segStart)
+    {
+        const Token& t = cur();
+        bool values = t.isWord("VALUES") && (peek().kind == Tok::Ident || peek().kind == Tok::Quoted);
+        bool setRow = t.isWord("SET") && peek().isWord("ROW") && i_ + 2 < toks_.size() && toks_[i_ + 2].isOp("=");
+        if (!values && !setRow)
+            return false;
+        text += std::string(src_.substr(segStart, t.end - segStart));
+        if (setRow) {
+            // The table: [owner.]name after UPDATE.
+            for (size_t k = sqlStart_ + 1; k < i_ && (toks_[k].kind == Tok::Ident || toks_[k].kind == Tok::Quoted);
+                 k += 2) {
+                s.rowTable += toks_[k].kind == Tok::Quoted ? "\"" + toks_[k].text + "\"" : toks_[k].text;
+                if (!toks_[k + 1].isOp("."))
+                    break;
+                s.rowTable += ".";
+            }
+            next();
+            next();
+        }
+        next();
+        do {
+            s.rowRecord.push_back(ident());
+        } while (accept("."));
+        text += values ? std::string(" (") + SqlStmt::kRowMark + ") " : std::string(" ") + SqlStmt::kRowMark + " ";
+        segStart = cur().begin;
+        return true;
+    }
+
     void candidate(SqlText& q)
     {
         auto n = std::make_unique<NameExpr>();
@@ -1321,11 +1379,45 @@ private:
                 op = BinOp::Ge;
             else if (t.isWord("IS")) {
                 next();
+                bool negated = acceptWord("NOT");
+                if (cur().isWord("EMPTY") || (cur().isWord("A") && peek().isWord("SET"))) {
+                    auto e = std::make_unique<MultisetExpr>();
+                    e->pos = p;
+                    e->negated = negated;
+                    e->op = acceptWord("EMPTY") ? MultisetExpr::Op::IsEmpty : MultisetExpr::Op::IsASet;
+                    if (e->op == MultisetExpr::Op::IsASet) {
+                        next();
+                        next();
+                    }
+                    e->a = std::move(a);
+                    a = std::move(e);
+                    continue;
+                }
                 auto e = std::make_unique<IsNullExpr>();
                 e->pos = p;
-                e->negated = acceptWord("NOT");
+                e->negated = negated;
                 expectWord("NULL");
                 e->a = std::move(a);
+                a = std::move(e);
+                continue;
+            } else if (t.isWord("MULTISET")) {
+                next();
+                auto e = std::make_unique<MultisetExpr>();
+                e->pos = p;
+                if (acceptWord("UNION"))
+                    e->op = MultisetExpr::Op::Union;
+                else if (acceptWord("INTERSECT"))
+                    e->op = MultisetExpr::Op::Intersect;
+                else if (acceptWord("EXCEPT"))
+                    e->op = MultisetExpr::Op::Except;
+                else
+                    syntax("except intersect union");
+                if (acceptWord("DISTINCT"))
+                    e->distinct = true;
+                else
+                    acceptWord("ALL");
+                e->a = std::move(a);
+                e->b = additive();
                 a = std::move(e);
                 continue;
             } else {
@@ -1343,6 +1435,18 @@ private:
                     e->pattern = additive();
                     if (acceptWord("ESCAPE"))
                         e->escape = additive();
+                    a = std::move(e);
+                    continue;
+                }
+                if (cur().isWord("MEMBER") || cur().isWord("SUBMULTISET")) {
+                    auto e = std::make_unique<MultisetExpr>();
+                    e->pos = p;
+                    e->negated = neg;
+                    e->op = cur().isWord("MEMBER") ? MultisetExpr::Op::MemberOf : MultisetExpr::Op::Submultiset;
+                    next();
+                    acceptWord("OF");
+                    e->a = std::move(a);
+                    e->b = additive();
                     a = std::move(e);
                     continue;
                 }
@@ -1609,10 +1713,17 @@ private:
         }
         if (cur().isOp("%") && peek().kind == Tok::Ident) {
             const std::string& a = peek().text;
-            if (a == "FOUND" || a == "NOTFOUND" || a == "ISOPEN" || a == "ROWCOUNT" || a == "BULK_ROWCOUNT") {
+            if (a == "FOUND" || a == "NOTFOUND" || a == "ISOPEN" || a == "ROWCOUNT" || a == "BULK_ROWCOUNT" ||
+                a == "BULK_EXCEPTIONS") {
                 next();
                 n->attr = cur().text;
                 next();
+                if (n->attr.rfind("BULK_", 0) == 0 && accept("(")) {
+                    n->attrIndex = expr();
+                    expect(")");
+                }
+                if (n->attr == "BULK_EXCEPTIONS" && accept("."))
+                    n->attrField = ident();
             }
         }
         return n;

@@ -133,6 +133,29 @@ void Resolver::expr(ExprPtr& e)
         in->type = builtin::boolean();
         return;
     }
+    case ExprKind::Multiset: {
+        auto* m = static_cast<MultisetExpr*>(e.get());
+        using Op = MultisetExpr::Op;
+        expr(m->a);
+        if (m->b)
+            expr(m->b);
+        auto nested = [](const Expr* x) { return x->type && x->type->kind == TypeKind::NestedTable; };
+        bool ok = m->op == Op::MemberOf ? nested(m->b.get())
+                  : m->b                ? nested(m->a.get()) && nested(m->b.get()) && m->a->type == m->b->type
+                                        : nested(m->a.get());
+        if (!ok)
+            fail(m->pos, "PLS-00306: wrong number or types of arguments in call to '" +
+                             std::string(m->op == Op::MemberOf      ? "MEMBER OF"
+                                         : m->op == Op::Submultiset ? "SUBMULTISET"
+                                         : m->op == Op::IsASet      ? "IS A SET"
+                                         : m->op == Op::IsEmpty     ? "IS EMPTY"
+                                                                    : "MULTISET") +
+                             "'",
+                 306);
+        bool set = m->op == Op::Union || m->op == Op::Intersect || m->op == Op::Except;
+        m->type = set ? m->a->type : builtin::boolean();
+        return;
+    }
     case ExprKind::Case: {
         auto* c = static_cast<CaseExpr*>(e.get());
         if (c->selector)

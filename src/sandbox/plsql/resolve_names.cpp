@@ -12,6 +12,24 @@ ExprPtr Resolver::resolveName(NameExpr& n, Want want)
     ExprPtr e;
     const std::string& p0 = parts[0].name;
 
+    if (n.attr == "BULK_ROWCOUNT" || n.attr == "BULK_EXCEPTIONS") {
+        // SQL%BULK_ROWCOUNT(i); SQL%BULK_EXCEPTIONS.COUNT, (i).ERROR_INDEX, (i).ERROR_CODE
+        auto b = std::make_unique<BulkAttrExpr>();
+        b->pos = n.pos;
+        b->type = builtin::number();
+        b->field = n.attr == "BULK_ROWCOUNT" ? "ROWCOUNT" : n.attrField;
+        bool indexed = b->field != "COUNT";
+        bool known = b->field == "ROWCOUNT" || b->field == "COUNT" || b->field == "ERROR_INDEX" || b->field == "ERROR_CODE";
+        if (parts.size() != 1 || p0 != "SQL" || !known || indexed != static_cast<bool>(n.attrIndex))
+            fail(n.pos, "PLS-00302: component '" + (n.attrField.empty() ? n.attr : n.attrField) + "' must be declared",
+                 302);
+        if (n.attrIndex) {
+            expr(n.attrIndex);
+            checkNumeric(n.attrIndex.get());
+            b->index = std::move(n.attrIndex);
+        }
+        return b;
+    }
     if (!n.attr.empty()) {
         auto a = std::make_unique<CursorAttrExpr>();
         a->pos = n.pos;

@@ -1,5 +1,6 @@
 // resolve_stmts.cpp - blocks, handlers and statements, cursors, and the
 // PL/SQL names inside embedded SQL.
+#include "sandbox/plsql/lexer.h"
 #include "sandbox/plsql/resolver.h"
 
 namespace sandbox::plsql {
@@ -216,6 +217,16 @@ void Resolver::statement(StmtPtr& sp)
             target(t);
         for (auto& t : q->returning)
             target(t);
+        if (!q->rowRecord.empty())
+            recordDml(*q);
+        if (!q->currentOf.empty()) {
+            Symbol* c = lookup(q->currentOf);
+            if (!c || c->k != Symbol::K::Cursor || !c->cursor->query ||
+                forUpdateFrom(c->cursor->query->text) == std::string::npos)
+                fail(q->pos, "PLS-00404: cursor '" + q->currentOf + "' must be declared with FOR UPDATE to use with CURRENT OF",
+                     404);
+            q->currentCursor = cursorTarget(*c);
+        }
         sqlNames(*q->sql);
         break;
     }
@@ -245,6 +256,8 @@ void Resolver::statement(StmtPtr& sp)
             else
                 target(u.value);
         }
+        for (auto& t : ei->returning)
+            target(t);
         break;
     }
     }
@@ -368,6 +381,55 @@ ExprPtr Resolver::cursorExpr(NameExpr& n)
     if (!e->type || e->type->kind != TypeKind::RefCursor)
         fail(n.pos, "PLS-00456: item '" + n.dotted() + "' is not a cursor", 456);
     return e;
+}
+
+void Resolver::recordDml(SqlStmt& s)
+{
+    SqlText& q = *s.sql;
+    NameExpr n;
+    n.pos = s.pos;
+    std::string name;
+    for (const std::string& part : s.rowRecord) {
+        NamePart p;
+        p.pos = s.pos;
+        p.name = part;
+        n.parts.push_back(std::move(p));
+        name += (name.empty() ? "" : ".") + part;
+    }
+    ExprPtr rec = resolveName(n, Want::Value);
+    if (!rec->type || rec->type->kind != TypeKind::Record)
+        fail(s.pos, "PLS-00382: expression is of wrong type", 382);
+    const auto& fields = rec->type->fields;
+    std::vector<Column> columns;
+    if (!s.rowTable.empty()) {
+        // SET ROW = rec: the record's fields go to the table's columns in order.
+        columns = describeTable(s.rowTable, s.pos);
+        if (columns.size() != fields.size())
+            fail(s.pos, columns.size() > fields.size() ? "PL/SQL: ORA-00947: not enough values"
+                                                       : "PL/SQL: ORA-00913: too many values",
+                 columns.size() > fields.size() ? 947 : 913);
+    }
+    std::string list;
+    for (size_t k = 0; k < fields.size(); ++k) {
+        std::string field = name + "." + fields[k].name;
+        list += (k ? ", " : "") + (columns.empty() ? field : "\"" + columns[k].name + "\" = " + field);
+        auto fn = std::make_unique<NameExpr>();
+        fn->pos = s.pos;
+        for (const std::string& part : s.rowRecord) {
+            NamePart p;
+            p.pos = s.pos;
+            p.name = part;
+            fn->parts.push_back(std::move(p));
+        }
+        NamePart p;
+        p.pos = s.pos;
+        p.name = fields[k].name;
+        fn->parts.push_back(std::move(p));
+        q.names.emplace_back(field, std::move(fn));
+    }
+    size_t at = q.text.find(SqlStmt::kRowMark);
+    if (at != std::string::npos)
+        q.text.replace(at, std::string(SqlStmt::kRowMark).size(), list);
 }
 
 void Resolver::sqlNames(SqlText& q)

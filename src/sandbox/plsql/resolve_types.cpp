@@ -69,6 +69,28 @@ const Type* columnType(Column::Type t)
 
 } // namespace
 
+const Type* Resolver::declaredType(const Column& c)
+{
+    // A table column's length, precision and scale constrain %TYPE and
+    // %ROWTYPE as the column does.
+    const Type* plain = columnType(c.type);
+    size_t open = c.declared.find('(');
+    if (open == std::string::npos)
+        return plain;
+    std::string name = upper(c.declared.substr(0, open));
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    const Type* b = builtinTypeNamed(name);
+    bool text = b && (b->kind == TypeKind::Varchar2 || b->kind == TypeKind::Char);
+    if (!b || !(text || b->kind == TypeKind::Number))
+        return plain;
+    Type* t = unit_.types.copy(*b);
+    t->precision = std::atoi(c.declared.c_str() + open + 1);
+    if (size_t comma = c.declared.find(',', open); comma != std::string::npos && !text)
+        t->scale = std::atoi(c.declared.c_str() + comma + 1);
+    return t;
+}
+
 Symbol* Resolver::lookup(const std::string& name)
 {
     for (Scope* s = scope_; s; s = s->parent) {
@@ -163,7 +185,7 @@ const Type* Resolver::resolveType(const TypeSpec& ts)
             auto cols = describeTable(table, ts.pos);
             for (const auto& c : cols)
                 if (c.name == col)
-                    return columnType(c.type);
+                    return declaredType(c);
             fail(ts.pos, "PLS-00302: component '" + col + "' must be declared", 302);
         }
         fail(ts.pos, "PLS-00201: identifier '" + dotted(ts.name) + "' must be declared", 201);
@@ -181,7 +203,7 @@ const Type* Resolver::resolveType(const TypeSpec& ts)
         t->name = table;
         t->rowtypeOf = table;
         for (const auto& c : cols)
-            t->fields.push_back({c.name, columnType(c.type), nullptr});
+            t->fields.push_back({c.name, declaredType(c), nullptr});
         return t;
     }
     if (ts.name.size() == 1) {

@@ -114,6 +114,7 @@ private:
     std::shared_ptr<const NativePackage> nativePackage(const std::vector<std::string>& name);
     static std::string dotted(const std::vector<std::string>& parts);
     std::vector<Column> describeTable(const std::string& table, Pos p);
+    const Type* declaredType(const Column& c);
     const Type* describeQuery(SqlText& q);
 
     // ---- units ---------------------------------------------------------------------------
@@ -148,6 +149,8 @@ private:
     void open(OpenStmt& o);
     ExprPtr cursorExpr(NameExpr& n);
 
+    // INSERT ... VALUES rec / UPDATE ... SET ROW = rec: the record's fields into the text.
+    void recordDml(SqlStmt& s);
     // Keeps the names of an SQL text that are PL/SQL items, resolved.
     void sqlNames(SqlText& q);
 

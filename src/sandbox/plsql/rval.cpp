@@ -243,8 +243,8 @@ Val coerceNumber(const Val& v, const Type* t)
     auto n = toNumber(v);
     if (!n)
         return {};
-    if (t->precision >= 0 || t->scale >= 0) {
-        int scale = t->scale < 0 ? 0 : t->scale;
+    if (t->precision >= 0 || t->scale != kNoScale) {
+        int scale = t->scale == kNoScale ? 0 : t->scale;
         Number r = n->round(scale);
         // NUMBER(p,s) holds magnitudes below 10^(p-s); with s > p that is a
         // fraction (NUMBER(3,5) takes .00123 but not .01).

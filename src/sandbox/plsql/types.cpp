@@ -71,7 +71,7 @@ std::string typeDisplay(const Type* t)
     std::string s = t->name;
     if (t->kind == TypeKind::Number && t->precision >= 0) {
         s += "(" + std::to_string(t->precision);
-        if (t->scale > 0)
+        if (t->scale != kNoScale && t->scale != 0)
             s += "," + std::to_string(t->scale);
         s += ")";
     } else if (t->isString() && t->precision >= 0) {

@@ -27,6 +27,9 @@ enum class TypeKind {
 struct Type;
 struct Expr;
 
+// No scale given (NUMBER, NUMBER(p)): scales themselves run from -84 to 127.
+constexpr int kNoScale = -1000;
+
 struct Field {
     std::string name;      // upper case
     const Type* type = nullptr;
@@ -38,7 +41,7 @@ struct Type {
     std::string name;              // declared name for user types ("T_EMP_REC"), built-in name otherwise
     std::string owner, package;    // where a user type is declared (for ALL_ARGUMENTS)
     int precision = -1;            // NUMBER precision / string length (chars); -1 = none
-    int scale = -1;                // NUMBER scale
+    int scale = kNoScale;          // NUMBER scale (negative: rounds left of the point)
     bool notNull = false;          // NATURALN, POSITIVEN ...
     long long minValue = 0, maxValue = 0;  // PLS_INTEGER subtypes range (both 0 = none)
     std::vector<Field> fields;     // records

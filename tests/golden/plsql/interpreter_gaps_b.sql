@@ -1,4 +1,3 @@
--- golden: disabled
 -- Cursor and static-SQL cases where the sandbox's interpreter still differs
 -- from Oracle; the .out holds what Oracle prints.
 set serveroutput on
