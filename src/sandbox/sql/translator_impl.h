@@ -51,6 +51,8 @@ public:
     // One column of CREATE TABLE with its inline constraints (added to `defs`).
     std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
     // An out-of-line constraint of CREATE TABLE (CONSTRAINT n PRIMARY KEY (...) ...).
+    // ALTER TABLE ... ADD: columns, and constraints left to the dictionary.
+    void addToTable(const std::string& table, const std::vector<Nodes>& defs);
     void tableConstraint(Nodes d, std::vector<ConstraintDef>& defs);
     // The constraint starting at d[i] (after any CONSTRAINT name); advances i.
     ConstraintDef constraintBody(Nodes d, size_t& i, const std::string& column);
