@@ -63,6 +63,15 @@ struct Translation {
     std::vector<std::string> returningInto;
     bool usesSequence = false;
 
+    // INSERT / UPDATE / DELETE, for running them a row at a time (a table
+    // with triggers). The texts are SQLite, with the binds of `sql`.
+    std::string target;                       // the table written, as its storage name OWNER.NAME
+    std::vector<std::string> insertColumns;   // INSERT's column list (empty: every column)
+    std::string rowSource;                    // INSERT: the query of its rows; UPDATE / DELETE: FROM ... [WHERE ...]
+    std::string alias;                        // UPDATE / DELETE: the table's alias in rowSource
+    std::vector<std::string> setColumns, setValues;   // UPDATE col = value; a row-value SET leaves setColumns empty
+    std::string returningSql;                 // RETURNING's expressions
+
     // What a DDL statement creates, drops or changes.
     std::string owner, name, objectType;   // objectType as ALL_OBJECTS.OBJECT_TYPE
     std::string newName;                    // ALTER TABLE ... RENAME TO
