@@ -6,6 +6,7 @@
 #include "sandbox/sql/translator.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -133,6 +134,16 @@ public:
     const TranslateOptions& opt_;
     Translation& out_;
     std::set<std::string> cteNames_;
+    // A recursive WITH query being translated with its cycle guard: each
+    // top-level SELECT of its body (at `level`) carries the path of rows
+    // that led to its row, and a row repeating one of them is ORA-32044.
+    struct CycleGuard {
+        std::string name;
+        int level = 0;
+        bool referenced = false;   // this SELECT reads the query itself
+    };
+    std::optional<CycleGuard> cycle_;
+    std::vector<std::string> lastItems_;   // the expressions of the last select list
     bool inDefault_ = false;
     bool setSubquery_ = false;   // the operand being read follows IN, EXISTS, ANY, ALL or SOME
     int depth_ = 0;
