@@ -134,7 +134,7 @@ void shape(ub2 dataType, ub2 dataSize, ColumnBuffer& c)
         c.dty = SQLT_VNU;
         c.width = VnuSize;
         return;
-    case 12:    // DATE: its bytes, formatted here whatever the session's NLS
+    case 12:    // DATE: its bytes, whole (century and time) whatever the session's NLS
         c.column.type = DriverColumn::Type::Date;
         c.dty = SQLT_DAT;
         c.width = DatSize;
