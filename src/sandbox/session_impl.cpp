@@ -648,6 +648,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                 while (c.step()) columns.emplace_back(c.text(0), c.text(1));
             }
             for (const std::string& t : sql::columnTriggerSql(tr.owner, table, columns)) execPlain(t.c_str());
+            if (!tr.constraints.empty()) dict::addConstraints(db_, tr.owner, table, tr.constraints);
             d.touchObject(o->objectId);
             break;
         }

@@ -231,3 +231,35 @@ TEST_F(DemoServer, KeepAggregatesTheFirstOrLastRank)
 }
 
 } // namespace sandbox::test
+
+namespace sandbox::test {
+
+// A recursive WITH query whose row repeats one of its ancestors would run
+// without end: Oracle stops it with ORA-32044. Rows that differ go on.
+TEST_F(DemoServer, RecursiveWithStopsAtACycle)
+{
+    exec(*demo, "create table edges (id number, nxt number)");
+    exec(*demo, "insert into edges values (1, 2)");
+    exec(*demo, "insert into edges values (2, 3)");
+    exec(*demo, "insert into edges values (3, 1)");
+    exec(*demo, "insert into edges values (4, 5)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"with t(n) as (select 1 from dual union all select n + 1 from t where n < 5) select sum(n) from t", "15"},
+        {"with r(n, m) as (select 1, 0 from dual union all select r.n, r.m + 1 from r where r.m < 3) "
+         "select count(*) from r",
+         "4"},
+        {"with r(id, nxt, lvl) as (select id, nxt, 1 from edges where id = 4 union all select e.id, e.nxt, r.lvl + 1 "
+         "from edges e join r on e.id = r.nxt) select max(lvl) from r",
+         "1"},
+        {"with r(id, nxt, lvl) as (select id, nxt, 1 from edges where id = 1 union all select e.id, e.nxt, r.lvl + 1 "
+         "from edges e join r on e.id = r.nxt where r.lvl < 5) select count(*) from r",
+         "5"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(scalar(*demo, sql), expected) << sql;
+    EXPECT_EQ(messageOf(*demo, "with r(id, nxt) as (select id, nxt from edges where id = 1 union all "
+                               "select e.id, e.nxt from edges e join r on e.id = r.nxt) select count(*) from r"),
+              "ORA-32044: cycle detected while executing recursive WITH query");
+    EXPECT_EQ(errorOf(*demo, "with r(n) as (select 1 from dual union all select n from r) select * from r"), 32044);
+}
+
+} // namespace sandbox::test

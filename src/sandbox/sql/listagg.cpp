@@ -49,15 +49,18 @@ int compareKeys(const Value& a, const Value& b, int flags)
     return (flags & 1) ? -c : c;
 }
 
-State** stateOf(sqlite3_context* ctx, bool create)
+// The group's state lives on the heap; SQLite's aggregate context holds the
+// pointer (zeroed: no state yet).
+template <class S>
+S** slotOf(sqlite3_context* ctx, bool create)
 {
-    return static_cast<State**>(sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(State*)) : 0));
+    return static_cast<S**>(sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(S*)) : 0));
 }
 
 void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc < 2 || argc % 2 != 0) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
-    State** slot = stateOf(ctx, true);
+    State** slot = slotOf<State>(ctx, true);
     if (!slot) return sqlite3_result_error_nomem(ctx);
     try {
         if (!*slot) {
@@ -77,7 +80,7 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void final(sqlite3_context* ctx)
 {
-    State** slot = stateOf(ctx, false);
+    State** slot = slotOf<State>(ctx, false);
     State* s = slot ? *slot : nullptr;
     if (!s || s->items.empty()) {
         delete s;
@@ -113,15 +116,10 @@ struct Keep {
     int64_t count = 0;         // non-NULL values of the rank kept
 };
 
-Keep** keepOf(sqlite3_context* ctx, bool create)
-{
-    return static_cast<Keep**>(sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(Keep*)) : 0));
-}
-
 void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc < 5 || argc % 2 != 1) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
-    Keep** slot = keepOf(ctx, true);
+    Keep** slot = slotOf<Keep>(ctx, true);
     if (!slot) return sqlite3_result_error_nomem(ctx);
     try {
         if (!*slot) {
@@ -157,7 +155,7 @@ void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void keepFinal(sqlite3_context* ctx)
 {
-    Keep** slot = keepOf(ctx, false);
+    Keep** slot = slotOf<Keep>(ctx, false);
     Keep* s = slot ? *slot : nullptr;
     try {
         if (!s) {

@@ -7,6 +7,7 @@
 #include "sandbox/sql/sqlite_values.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace sandbox::sql {
@@ -197,6 +198,41 @@ void connectLoop(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, 1);
 }
 
+// ORA_CYCLE_KEY(path, v1, ...): the path of a recursive WITH query's row
+// (its ancestors' rows, each as length and bytes) with the row added;
+// ORA-32044 when the row repeats one of its ancestors, where the query would
+// otherwise run without end.
+void cycleKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    std::string row;
+    for (int k = 1; k < argc; ++k) {
+        int type = sqlite3_value_type(argv[k]);
+        const char* p = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(argv[k]))
+                                            : reinterpret_cast<const char*>(sqlite3_value_text(argv[k]));
+        int n = type == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[k]);
+        row += static_cast<char>(type);
+        row.append(reinterpret_cast<const char*>(&n), sizeof n);
+        if (p && n > 0) row.append(p, static_cast<size_t>(n));
+    }
+    std::string path;
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        const char* p = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+        path.assign(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+    }
+    for (size_t at = 0; at + sizeof(uint32_t) <= path.size();) {
+        uint32_t len;
+        std::memcpy(&len, path.data() + at, sizeof len);
+        at += sizeof len;
+        if (path.compare(at, len, row) == 0 && len == row.size())
+            return sqlite3_result_error(ctx, "ORA-32044: cycle detected while executing recursive WITH query", -1);
+        at += len;
+    }
+    auto len = static_cast<uint32_t>(row.size());
+    path.append(reinterpret_cast<const char*>(&len), sizeof len);
+    path += row;
+    sqlite3_result_blob(ctx, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
+}
+
 // ORA_MERGE_MARK(rowid) remembers the highest rowid before a MERGE inserts;
 // ORA_MERGE_MARK() gives it back to the statements that follow in the same
 // MERGE (they run one after another on this thread).
@@ -220,6 +256,7 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "ORA_BIND_NUMBER", 1, flags, &keepText, textNumber, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_CYCLE_KEY", -1, flags, nullptr, cycleKey, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MERGE_MARK", -1, SQLITE_UTF8, nullptr, mergeMark, nullptr, nullptr, nullptr);
 }

@@ -230,6 +230,10 @@ std::string Translator::tableName(const std::vector<std::string>& path, std::str
     if (path.size() == 2) owner = path[0];
     else if (cteNames_.count(name)) {
         if (lastPart) *lastPart = name;
+        if (cycle_ && cycle_->name == name) {
+            cycle_->referenced = true;
+            return quoteIdent(name + "$R");
+        }
         return quoteIdent(name);
     }
     else owner = isPublicSysName(name) ? "SYS" : opt_.schema;

@@ -416,12 +416,7 @@ void Translator::statement(Nodes n)
         } else {
             defs.push_back(n.subspan(i));
         }
-        for (Nodes d : defs) {
-            if (d.empty() || at(d, 0).tok.word("CONSTRAINT") || at(d, 0).tok.word("PRIMARY") ||
-                at(d, 0).tok.word("FOREIGN") || at(d, 0).tok.word("UNIQUE") || at(d, 0).tok.word("CHECK"))
-                fail(900, "invalid SQL statement");
-            out_.sql.push_back("ALTER TABLE " + t + " ADD COLUMN " + columnDef(d));
-        }
+        addToTable(t, defs);
         return;
     }
     fail(900, "invalid SQL statement");

@@ -122,6 +122,25 @@ ConstraintDef Translator::constraintBody(Nodes d, size_t& i, const std::string& 
     return c;
 }
 
+void Translator::addToTable(const std::string& table, const std::vector<Nodes>& defs)
+{
+    for (Nodes d : defs) {
+        if (d.empty()) fail(900, "invalid SQL statement");
+        if (!isConstraintStart(d[0])) {
+            out_.sql.push_back("ALTER TABLE " + table + " ADD COLUMN " + columnDef(d));
+            continue;
+        }
+        // Constraints on a table that exists: the dictionary checks its rows
+        // and keeps the constraint by an index and triggers.
+        tableConstraint(d, out_.constraints);
+        ConstraintDef& c = out_.constraints.back();
+        if (c.type == 'C') {
+            c.checkSql = c.checkKey;
+            c.checkKey.clear();
+        }
+    }
+}
+
 void Translator::tableConstraint(Nodes d, std::vector<ConstraintDef>& defs)
 {
     size_t i = 0;

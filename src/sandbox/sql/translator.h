@@ -47,6 +47,7 @@ struct ConstraintDef {
     std::string refOwner, refTable;     // R: the parent table
     std::vector<std::string> refColumns;   // R: empty means the parent's primary key
     std::string deleteRule;             // R: NO ACTION, CASCADE or SET NULL
+    std::string checkSql;               // C of ALTER TABLE ... ADD: the condition translated
 };
 
 struct Translation {
@@ -80,7 +81,7 @@ struct Translation {
     bool cascade = false;
     std::string password;                  // CREATE USER
     SequenceOptions sequence;               // CREATE SEQUENCE
-    std::vector<ConstraintDef> constraints; // CREATE TABLE
+    std::vector<ConstraintDef> constraints; // CREATE TABLE, ALTER TABLE ... ADD
     // Statements of `sql` whose changed rows SQL%ROWCOUNT does not count
     // (MERGE's DELETE WHERE removes rows it has already counted as updated).
     std::vector<size_t> uncounted;

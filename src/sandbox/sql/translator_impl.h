@@ -6,6 +6,7 @@
 #include "sandbox/sql/translator.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -51,6 +52,8 @@ public:
     // One column of CREATE TABLE with its inline constraints (added to `defs`).
     std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
     // An out-of-line constraint of CREATE TABLE (CONSTRAINT n PRIMARY KEY (...) ...).
+    // ALTER TABLE ... ADD: columns, and constraints left to the dictionary.
+    void addToTable(const std::string& table, const std::vector<Nodes>& defs);
     void tableConstraint(Nodes d, std::vector<ConstraintDef>& defs);
     // The constraint starting at d[i] (after any CONSTRAINT name); advances i.
     ConstraintDef constraintBody(Nodes d, size_t& i, const std::string& column);
@@ -131,6 +134,16 @@ public:
     const TranslateOptions& opt_;
     Translation& out_;
     std::set<std::string> cteNames_;
+    // A recursive WITH query being translated with its cycle guard: each
+    // top-level SELECT of its body (at `level`) carries the path of rows
+    // that led to its row, and a row repeating one of them is ORA-32044.
+    struct CycleGuard {
+        std::string name;
+        int level = 0;
+        bool referenced = false;   // this SELECT reads the query itself
+    };
+    std::optional<CycleGuard> cycle_;
+    std::vector<std::string> lastItems_;   // the expressions of the last select list
     bool inDefault_ = false;
     bool setSubquery_ = false;   // the operand being read follows IN, EXISTS, ANY, ALL or SOME
     int depth_ = 0;
