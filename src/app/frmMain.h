@@ -103,6 +103,10 @@ public:
     void actToggleBreakpointExecute();
     void actClearAllBreakpointsExecute();
     void actDebugPauseExecute() {}
+    // During a stopped run in the debugged program's tab: runs to the caret line.
+    void actDebugGotoCursorExecute();
+    // Enter in the Watches page's line: adds a watch to the active tab.
+    bool AddWatch(const std::string& expression);
     void mCommitDebuggerClick();
     void mRollbackDebuggerClick();
     void mCommitTargetClick();

@@ -17,14 +17,6 @@ const char* const SourceSQL =
     "SELECT text FROM sys.all_source WHERE owner = :owner AND name = :name "
     "AND type IN ('FUNCTION', 'PROCEDURE', 'PACKAGE BODY') ORDER BY type, line";
 
-const char* const GetValueSQL =
-    "DECLARE\n"
-    "  l_value VARCHAR2(32767);\n"
-    "BEGIN\n"
-    "  :status := DBMS_DEBUG.GET_VALUE(:name, 0, l_value, NULL);\n"
-    "  :value := l_value;\n"
-    "END;";
-
 bool Holds(const ps::Routine& r, int line)
 {
     return r.body && r.body->beginLine <= line && line <= r.body->endLine;
@@ -99,26 +91,6 @@ void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& ad
 
 } // namespace
 
-std::string GetValueStatusText(int status)
-{
-    switch (status) {
-    case 1:
-        return "(error_bogus_frame)";
-    case 2:
-        return "(error_no_debug_info)";
-    case 3:
-        return "(not in scope or not a scalar)";
-    case 4:
-        return "(error_unknown_type)";
-    case StatusIndexedTable:
-        return "(collection)";
-    case StatusNullValue:
-        return "NULL";
-    default:
-        return "(status " + std::to_string(status) + ")";
-    }
-}
-
 std::vector<std::string> NamesInScope(const std::string& source, int line)
 {
     ps::ParsedSource parsed = ps::parseSource(source);
@@ -176,18 +148,15 @@ std::string ReadUnitSource(TOraSession& session, const std::string& owner, const
 
 std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::vector<std::string>& names)
 {
-    TOraSQL statement(&debuggerSession);
-    statement.SQL().SetText(GetValueSQL);
-    statement.Params().Clear();
-    statement.Params().Add("status", TParamDirection::Out, TOraDataType::Integer);
-    statement.Params().Add("name", TParamDirection::In, TOraDataType::String, 512);
-    statement.Params().Add("value", TParamDirection::Out, TOraDataType::String, 32767);
+    TValueReader reader(debuggerSession);
+    return ReadVariables(reader.Source(), names);
+}
+
+std::vector<TVariable> ReadVariables(const TValueSource& source, const std::vector<std::string>& names)
+{
     auto read = [&](const std::string& name) {
-        statement.ParamByName("name").SetAsString(name);
-        statement.Execute();
-        const int status = statement.ParamByName("status").AsInteger();
-        return std::make_pair(status, status == 0 ? statement.ParamByName("value").AsString()
-                                                  : GetValueStatusText(status));
+        const TValueRead r = source(name);
+        return std::make_pair(r.Status, r.Status == 0 ? r.Text : GetValueStatusText(r.Status));
     };
     std::vector<TVariable> variables;
     for (const std::string& name : names) {

@@ -6,6 +6,8 @@
 // Thread use: any thread; the session serialises the statements.
 #pragma once
 
+#include "debugger/GetValue.h"
+
 #include <string>
 #include <vector>
 
@@ -32,12 +34,7 @@ std::string ReadUnitSource(TOraSession& session, const std::string& owner, const
 // GET_VALUE of each name in the current frame; a collection is followed by
 // its elements ("T(1)", "T(2)" ...). Throws EOraError.
 std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::vector<std::string>& names);
+std::vector<TVariable> ReadVariables(const TValueSource& read, const std::vector<std::string>& names);
 
-// GET_VALUE statuses the page acts on.
-inline constexpr int StatusIndexedTable = 18;   // error_indexed_table
-inline constexpr int StatusNullValue = 32;      // error_nullvalue
 // Elements of a collection read at most.
 inline constexpr int MaxElementsShown = 100;
-
-// What a GET_VALUE status other than success means, as the page shows it.
-std::string GetValueStatusText(int status);

@@ -1,0 +1,92 @@
+// EditorStopPages: the editor frame's Variables and Watches pages and the
+// Breakpoint grid's commands for one breakpoint.
+#include "editor/frmPLSQLEditor.h"
+
+#include "debugger/Variables.h"
+#include "debugger/Watches.h"
+#include "editor/WatchesView.h"
+#include "editor/frmBreakpointProperties.h"
+#include "views/BusyWait.h"
+#include "views/ModalUi.h"
+#include "views/RkGridView.h"
+
+#include <QTreeWidget>
+
+#include <stdexcept>
+
+void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
+{
+    VariablesView->clear();
+    for (const TVariable& v : variables) {
+        auto* item = new QTreeWidgetItem(VariablesView);
+        item->setText(0, QString::fromStdString(v.Name));
+        item->setText(1, QString::fromStdString(v.Value));
+    }
+}
+
+void TPLSQLEditor::ShowWatches()
+{
+    const TPLSQLTabSheet* tab = GetActiveTab();
+    WatchesPage->SetWatches(tab ? tab->Watches.get() : nullptr);
+}
+
+bool TPLSQLEditor::AddWatch(TPLSQLTabSheet* tab, const std::string& expression, TOraSession* stopped)
+{
+    if (!tab)
+        return false;
+    int index = -1;
+    try {
+        index = tab->Watches->Add(expression);
+    } catch (const std::invalid_argument& e) {
+        if (IModalUi* ui = ModalUi())
+            ui->ShowMessage(QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (stopped) {
+        struct ShowOnExit {
+            TPLSQLEditor* frame;
+            ~ShowOnExit() { frame->ShowWatches(); }
+        } show{this};
+        wait_->Run(QStringLiteral("Reading the watch..."), [&] {
+            TValueReader reader(*stopped);
+            tab->Watches->Read(index, reader.Source());
+        });
+    }
+    ShowWatches();
+    return true;
+}
+
+void TPLSQLEditor::RemoveWatch(TPLSQLTabSheet* tab, int index)
+{
+    if (!tab)
+        return;
+    tab->Watches->Remove(index);
+    ShowWatches();
+}
+
+int TPLSQLEditor::SelectedBreakpointLine() const
+{
+    const TPLSQLTabSheet* tab = GetActiveTab();
+    const QModelIndex current = RkGridView3->currentIndex();
+    if (!tab || !current.isValid())
+        return 0;
+    const TBreakPointObject* breakpoint = tab->Debugger->Breakpoints().GetItem(current.row());
+    return breakpoint ? breakpoint->Line : 0;
+}
+
+void TPLSQLEditor::ToggleBreakpointEnabled()
+{
+    TPLSQLTabSheet* tab = GetActiveTab();
+    const int line = SelectedBreakpointLine();
+    if (!tab || line <= 0)
+        return;
+    const TBreakPointObject* breakpoint = tab->Debugger->Breakpoints().Find(line);
+    tab->Debugger->SetBreakpointEnabled(line, !breakpoint->Enabled);
+}
+
+void TPLSQLEditor::EditBreakpoint()
+{
+    TPLSQLTabSheet* tab = GetActiveTab();
+    if (const int line = SelectedBreakpointLine(); tab && line > 0)
+        EditBreakpointProperties(this, *tab->Debugger, line);
+}
