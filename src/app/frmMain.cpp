@@ -123,6 +123,15 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
             return false;
         }
     };
+    Editor->OnModifyVariable = [this](const std::string& name, const std::string& value) {
+        if (wait_->Busy())
+            return;
+        try {
+            ModifyVariable(name, value);
+        } catch (const std::exception& e) {
+            db::ShowError(e);
+        }
+    };
     Splitter1->addWidget(Editor);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({240, 560});

@@ -107,6 +107,9 @@ public:
     void actDebugGotoCursorExecute();
     // Enter in the Watches page's line: adds a watch to the active tab.
     bool AddWatch(const std::string& expression);
+    // A value edited on the Variables page at a stop: SET_VALUE, its status
+    // in the log (and in a box when it failed), then the pages read again.
+    void ModifyVariable(const std::string& name, const std::string& value);
     void mCommitDebuggerClick();
     void mRollbackDebuggerClick();
     void mCommitTargetClick();

@@ -11,6 +11,7 @@
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
 #include "debugger/SPExecuteThread.h"
+#include "debugger/SetValue.h"
 #include "debugger/StopPages.h"
 #include "editor/frmSetParameters.h"
 #include "editor/CallStackView.h"
@@ -306,6 +307,31 @@ bool TTarnelMainForm::AddWatch(const std::string& expression)
     const bool stopped = tab && ExecuteThread() && debugRun_->State() == TRunState::Stopped &&
                          ExecuteThread()->ProcedureItem == tab->ProcedureItem;
     return Editor->AddWatch(tab, expression, stopped ? &DataModule1->OraSession : nullptr);
+}
+
+void TTarnelMainForm::ModifyVariable(const std::string& name, const std::string& value)
+{
+    if (!ExecuteThread() || debugRun_->State() != TRunState::Stopped)
+        return;
+    struct ReadAgain {
+        TTarnelMainForm* window;
+        ~ReadAgain() { window->showCallStack(); }
+    } readAgain{this};
+    IModalUi* ui = ModalUi();
+    std::string assignment;
+    try {
+        assignment = AssignmentStatement(name, value);
+    } catch (const std::invalid_argument& e) {
+        if (ui)
+            ui->ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    int status = 0;
+    host_->Wait("Setting " + name + "...", [&] { status = SetValue(DataModule1->OraSession, assignment); });
+    const std::string outcome = DebugStatusName(status) + " (" + std::to_string(status) + ")";
+    Editor->AppendLog(QString::fromStdString("SET_VALUE " + assignment + " : " + outcome));
+    if (status != 0 && ui)
+        ui->ShowMessage(QString::fromStdString(name + " was not changed: " + outcome));
 }
 
 void TTarnelMainForm::OpenStackFrame(const std::string& owner, const std::string& name, int line)

@@ -161,7 +161,7 @@ std::vector<TVariable> ReadVariables(const TValueSource& source, const std::vect
     std::vector<TVariable> variables;
     for (const std::string& name : names) {
         const auto [status, value] = read(name);
-        variables.push_back({name, value});
+        variables.push_back({name, value, status == 0 || status == StatusNullValue});
         if (status != StatusIndexedTable)
             continue;
         // Elements from index 1 on, up to the first index that has none
@@ -171,7 +171,7 @@ std::vector<TVariable> ReadVariables(const TValueSource& source, const std::vect
             const auto [elementStatus, elementValue] = read(element);
             if (elementStatus != 0 && elementStatus != StatusNullValue)
                 break;
-            variables.push_back({element, elementValue});
+            variables.push_back({element, elementValue, true});
         }
     }
     return variables;

@@ -16,6 +16,7 @@ class TOraSession;
 struct TVariable {
     std::string Name;
     std::string Value;   // the value, or why there is none ("NULL", a status name)
+    bool Settable = false;   // a scalar that was read (its value or NULL)
 };
 
 // The names in scope at `line` of a stored unit's source (as ALL_SOURCE holds

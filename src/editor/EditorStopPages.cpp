@@ -10,18 +10,46 @@
 #include "views/ModalUi.h"
 #include "views/RkGridView.h"
 
+#include <QAction>
 #include <QTreeWidget>
 
 #include <stdexcept>
 
 void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
 {
+    fillingVariables_ = true;
     VariablesView->clear();
     for (const TVariable& v : variables) {
         auto* item = new QTreeWidgetItem(VariablesView);
         item->setText(0, QString::fromStdString(v.Name));
         item->setText(1, QString::fromStdString(v.Value));
+        if (v.Settable)
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
     }
+    fillingVariables_ = false;
+}
+
+void TPLSQLEditor::connectVariableEdits()
+{
+    auto edit = [this](QTreeWidgetItem* item) {
+        if (item && (item->flags() & Qt::ItemIsEditable))
+            VariablesView->editItem(item, 1);
+    };
+    connect(VariablesView, &QTreeWidget::itemDoubleClicked, this, [edit](QTreeWidgetItem* item) { edit(item); });
+    auto* f2 = new QAction(VariablesView);
+    f2->setShortcut(Qt::Key_F2);
+    f2->setShortcutContext(Qt::WidgetShortcut);
+    VariablesView->addAction(f2);
+    connect(f2, &QAction::triggered, this, [this, edit] { edit(VariablesView->currentItem()); });
+    connect(VariablesView, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (fillingVariables_ || column != 1 || !OnModifyVariable)
+            return;
+        // The page is filled again after the change: not while the view
+        // still commits the edit.
+        const std::string name = item->text(0).toStdString(), value = item->text(1).toStdString();
+        QMetaObject::invokeMethod(
+            this, [this, name, value] { OnModifyVariable(name, value); }, Qt::QueuedConnection);
+    });
 }
 
 void TPLSQLEditor::ShowWatches()

@@ -177,7 +177,9 @@ void TPLSQLEditor::createStopPages()
     VariablesView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
     VariablesView->setRootIsDecorated(false);
     VariablesView->header()->resizeSection(0, 200);
+    VariablesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FillPage(AddPage(PageControl2, "TabSheet10", "Variables"), VariablesView);
+    connectVariableEdits();
 
     WatchesPage = new TWatchesView;
     FillPage(AddPage(PageControl2, "TabSheet11", "Watches"), WatchesPage);

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -129,7 +130,11 @@ public:
     void ClearOutput();
     void ShowOutput(const std::vector<std::string>& lines);
     // The Variables page: name and value of each variable (empty: none).
+    // A value that was read can be edited (double-click or F2 on it).
     void ShowVariables(const std::vector<TVariable>& variables);
+    // An edited value, after the edit has closed: the variable's name and
+    // the text typed.
+    std::function<void(const std::string& name, const std::string& value)> OnModifyVariable;
     // The Watches page shows the active tab's watches.
     void ShowWatches();
     // Adds a watch to a tab; with `stopped` (the debugger session, when the
@@ -154,6 +159,8 @@ public:
 private:
     void applyHighlighter(QsciScintilla* editor);
     void createStopPages();
+    void connectVariableEdits();
+    bool fillingVariables_ = false;
 
     TBusyWait* wait_;
 };
