@@ -11,7 +11,8 @@ TStopPages ReadStopPages(TOraSession& session, const TPLSQLRunInfo& stop, TWatch
     pages.Frames = ReadBacktrace(session);
     TValueReader reader(session);
     const std::string source = ReadUnitSource(session, stop.Owner, stop.Name);
-    pages.Variables = ReadVariables(reader.Source(), NamesInScope(source, stop.Line));
+    pages.Variables =
+        ReadVariables(reader.Source(), NamesInScope(source, stop.Line, DictionaryColumns(session, stop.Owner)));
     if (watches)
         watches->ReadAll(reader.Source());
     return pages;

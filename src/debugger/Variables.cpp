@@ -24,30 +24,59 @@ bool Holds(const ps::Routine& r, int line)
 
 using AddName = std::function<void(const std::string&)>;
 
-// Record types declared in the source: name -> field names.
-using RecordTypes = std::map<std::string, std::vector<std::string>>;
+// Record types and cursors declared in the source (cursors under
+// "%CURSOR name"), with their field names, and where tables' columns come from.
+struct RecordTypes {
+    std::map<std::string, std::vector<std::string>> types;
+    const TColumnSource* columns = nullptr;
+
+    std::vector<std::string> Find(const std::string& key) const
+    {
+        const auto found = types.find(key);
+        return found == types.end() ? std::vector<std::string>{} : found->second;
+    }
+    std::vector<std::string> Select(const std::string& query) const
+    {
+        return SelectListNames(query, columns ? *columns : TColumnSource{});
+    }
+    // The fields of a variable's type; empty for a scalar or when unknown.
+    std::vector<std::string> FieldsOf(const ps::TypeSpec& spec) const
+    {
+        if (spec.attr.empty() && spec.name.size() == 1)
+            return Find(spec.name[0]);
+        if (spec.attr != "ROWTYPE" || spec.name.empty())
+            return {};
+        if (spec.name.size() == 1 && types.count("%CURSOR " + spec.name[0]))
+            return Find("%CURSOR " + spec.name[0]);
+        std::string table;
+        for (const std::string& part : spec.name)
+            table += (table.empty() ? "" : ".") + part;
+        return columns && *columns ? (*columns)(table) : std::vector<std::string>{};
+    }
+};
+
+// Names `name` or, for a record, each of its fields: GET_VALUE reads scalars only.
+void AddRecord(const AddName& add, const std::string& name, const std::vector<std::string>& fields)
+{
+    if (fields.empty())
+        add(name);
+    for (const std::string& field : fields)
+        add(name + "." + field);
+}
 
 void AddDeclared(const ps::Block& block, const AddName& add, RecordTypes& records)
 {
     for (const ps::Decl& d : block.decls) {
         if (d.k == ps::Decl::K::Type && d.type && d.type->form == ps::TypeDecl::Form::Record) {
-            auto& fields = records[d.type->name];
+            auto& fields = records.types[d.type->name];
             fields.clear();
             for (const auto& field : d.type->fields)
                 fields.push_back(field.first);
         }
-        if (d.k != ps::Decl::K::Var || !d.var)
-            continue;
-        // A record of a type declared here is shown field by field: GET_VALUE
-        // reads scalars only.
-        const ps::TypeSpec& spec = d.var->spec;
-        const auto record = spec.attr.empty() && spec.name.size() == 1 ? records.find(spec.name[0]) : records.end();
-        if (record == records.end() || record->second.empty()) {
-            add(d.var->name);
-            continue;
-        }
-        for (const std::string& field : record->second)
-            add(d.var->name + "." + field);
+        if (d.k == ps::Decl::K::Cursor && d.cursor && d.cursor->query)
+            records.types["%CURSOR " + d.cursor->name] = records.Select(d.cursor->query->text);
+        if (d.k == ps::Decl::K::Var && d.var)
+            AddRecord(add, d.var->name, records.FieldsOf(d.var->spec));
     }
 }
 
@@ -73,8 +102,13 @@ void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& ad
                 AddNestedBlock(*b->block, line, add, records);
         } else if (const auto* loop = dynamic_cast<const ps::LoopStmt*>(statement.get())) {
             if (line <= loop->endLine) {
-                if (loop->loopKind == ps::LoopKind::ForRange || loop->loopKind == ps::LoopKind::ForCursor)
+                if (loop->loopKind == ps::LoopKind::ForRange)
                     add(loop->indexName);
+                if (loop->loopKind == ps::LoopKind::ForCursor)
+                    AddRecord(add, loop->indexName,
+                              loop->inlineQuery ? records.Select(loop->inlineQuery->text)
+                              : loop->cursorName ? records.Find("%CURSOR " + loop->cursorName->dotted())
+                                                 : std::vector<std::string>{});
                 AddNested(loop->body, line, add, records);
             }
         } else if (const auto* branch = dynamic_cast<const ps::IfStmt*>(statement.get())) {
@@ -91,7 +125,7 @@ void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& ad
 
 } // namespace
 
-std::vector<std::string> NamesInScope(const std::string& source, int line)
+std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns)
 {
     ps::ParsedSource parsed = ps::parseSource(source);
     const ps::Routine* innermost = nullptr;
@@ -110,6 +144,7 @@ std::vector<std::string> NamesInScope(const std::string& source, int line)
     // Types are visible from the outermost routine in; names are listed
     // from the innermost out.
     RecordTypes records;
+    records.columns = &columns;
     const AddName ignore = [](const std::string&) {};
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         AddDeclared(*(*it)->body, ignore, records);

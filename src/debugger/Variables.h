@@ -7,6 +7,7 @@
 #pragma once
 
 #include "debugger/GetValue.h"
+#include "debugger/RecordFields.h"
 
 #include <string>
 #include <vector>
@@ -24,9 +25,11 @@ struct TVariable {
 // declaration section, then those of the routines around it, then the
 // variables of nested blocks and the indexes of FOR loops that hold the line.
 // Each name once (GET_VALUE reads the innermost of equal names). A record of
-// a type declared in the source comes as its fields ("V.F"). Empty when the
-// source does not parse or no routine holds the line.
-std::vector<std::string> NamesInScope(const std::string& source, int line);
+// a type declared in the source comes as its fields ("V.F"), so does a
+// %ROWTYPE record (the table's columns from `columns`, a cursor's select
+// list) and the record of a cursor FOR loop. Empty when the source does not
+// parse or no routine holds the line.
+std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns = {});
 
 // The stored source of a function, procedure or package body, lines joined
 // by LF; empty when there is none. Throws EOraError.
