@@ -123,11 +123,11 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
             return false;
         }
     };
-    Editor->OnModifyVariable = [this](const std::string& name, const std::string& value) {
+    Editor->OnModifyVariable = [this](const TVariable& variable, const std::string& value) {
         if (wait_->Busy())
             return;
         try {
-            ModifyVariable(name, value);
+            ModifyVariable(variable, value);
         } catch (const std::exception& e) {
             db::ShowError(e);
         }

@@ -28,6 +28,7 @@ class TPLSQLEditor;
 class TProcedureItem;
 class TSPExecuteThread;
 class TTransactions;
+struct TVariable;
 
 class TTarnelMainForm : public QMainWindow {
     Q_OBJECT
@@ -109,7 +110,7 @@ public:
     bool AddWatch(const std::string& expression);
     // A value edited on the Variables page at a stop: SET_VALUE, its status
     // in the log (and in a box when it failed), then the pages read again.
-    void ModifyVariable(const std::string& name, const std::string& value);
+    void ModifyVariable(const TVariable& variable, const std::string& value);
     void mCommitDebuggerClick();
     void mRollbackDebuggerClick();
     void mCommitTargetClick();

@@ -309,8 +309,9 @@ bool TTarnelMainForm::AddWatch(const std::string& expression)
     return Editor->AddWatch(tab, expression, stopped ? &DataModule1->OraSession : nullptr);
 }
 
-void TTarnelMainForm::ModifyVariable(const std::string& name, const std::string& value)
+void TTarnelMainForm::ModifyVariable(const TVariable& variable, const std::string& value)
 {
+    const std::string& name = variable.Name;
     if (!ExecuteThread() || debugRun_->State() != TRunState::Stopped)
         return;
     struct ReadAgain {
@@ -320,7 +321,7 @@ void TTarnelMainForm::ModifyVariable(const std::string& name, const std::string&
     IModalUi* ui = ModalUi();
     std::string assignment;
     try {
-        assignment = AssignmentStatement(name, value);
+        assignment = AssignmentStatement(name, value, NumberLiteralFits(variable));
     } catch (const std::invalid_argument& e) {
         if (ui)
             ui->ShowMessage(QString::fromUtf8(e.what()));

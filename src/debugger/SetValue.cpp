@@ -3,7 +3,9 @@
 
 #include "catalog/TextRules.h"
 #include "db/OraSQL.h"
+#include "sandbox/value.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -74,15 +76,27 @@ bool IsReference(const std::string& s)
     return true;
 }
 
+std::optional<sandbox::Number> ParseNumber(const std::string& text)
+{
+    try {
+        return sandbox::Number::parse(text);
+    } catch (const std::exception&) {
+        return std::nullopt;   // out of NUMBER's range: not a number here
+    }
+}
+
 } // namespace
 
-std::string AssignmentStatement(const std::string& name, const std::string& value)
+std::string AssignmentStatement(const std::string& name, const std::string& value, bool asNumber)
 {
     if (!IsReference(name))
         throw std::invalid_argument("\"" + name + "\" is not a variable that can be set.");
     const std::string word = UpperAscii(TrimBlanks(value));
     if (word == "NULL" || word == "TRUE" || word == "FALSE")
         return name + " := " + word + ";";
+    // The number's own text: digits, a point, a sign and nothing else.
+    if (const auto number = ParseNumber(value); asNumber && number)
+        return name + " := " + number->toString() + ";";
     std::string literal = "'";
     for (char c : value) {
         literal += c;
@@ -90,6 +104,13 @@ std::string AssignmentStatement(const std::string& name, const std::string& valu
             literal += '\'';
     }
     return name + " := " + literal + "';";
+}
+
+bool NumberLiteralFits(const TVariable& variable)
+{
+    if (variable.Type != TValueType::Unknown)
+        return variable.Type == TValueType::Number;
+    return ParseNumber(variable.Value).has_value();
 }
 
 int SetValue(TOraSession& session, const std::string& assignment)

@@ -11,8 +11,12 @@ TStopPages ReadStopPages(TOraSession& session, const TPLSQLRunInfo& stop, TWatch
     pages.Frames = ReadBacktrace(session);
     TValueReader reader(session);
     const std::string source = ReadUnitSource(session, stop.Owner, stop.Name);
-    pages.Variables =
-        ReadVariables(reader.Source(), NamesInScope(source, stop.Line, DictionaryColumns(session, stop.Owner)));
+    std::map<std::string, TValueType> types;
+    pages.Variables = ReadVariables(reader.Source(),
+                                    NamesInScope(source, stop.Line, DictionaryColumns(session, stop.Owner), &types));
+    for (TVariable& variable : pages.Variables)
+        if (const auto type = types.find(variable.Name); type != types.end())
+            variable.Type = type->second;
     if (watches)
         watches->ReadAll(reader.Source());
     return pages;

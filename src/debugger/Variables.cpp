@@ -29,6 +29,20 @@ using AddName = std::function<void(const std::string&)>;
 struct RecordTypes {
     std::map<std::string, std::vector<std::string>> types;
     const TColumnSource* columns = nullptr;
+    std::map<std::string, TValueType>* scalars = nullptr;
+
+    // Notes a scalar's declared kind; a type named by %TYPE stays unknown.
+    void NoteScalar(const std::string& name, const ps::TypeSpec& spec) const
+    {
+        static const std::set<std::string> numeric = {
+            "NUMBER", "INTEGER", "INT", "SMALLINT", "PLS_INTEGER", "BINARY_INTEGER", "SIMPLE_INTEGER", "NATURAL",
+            "NATURALN", "POSITIVE", "POSITIVEN", "SIGNTYPE", "FLOAT", "REAL", "DECIMAL", "DEC", "NUMERIC",
+            "DOUBLE", "BINARY_FLOAT", "BINARY_DOUBLE"};
+        if (!scalars || !spec.attr.empty() || spec.name.size() != 1)
+            return;
+        // The first declaration noted is the one GET_VALUE reads (see `seen`).
+        scalars->emplace(name, numeric.count(spec.name[0]) ? TValueType::Number : TValueType::Other);
+    }
 
     std::vector<std::string> Find(const std::string& key) const
     {
@@ -75,8 +89,12 @@ void AddDeclared(const ps::Block& block, const AddName& add, RecordTypes& record
         }
         if (d.k == ps::Decl::K::Cursor && d.cursor && d.cursor->query)
             records.types["%CURSOR " + d.cursor->name] = records.Select(d.cursor->query->text);
-        if (d.k == ps::Decl::K::Var && d.var)
-            AddRecord(add, d.var->name, records.FieldsOf(d.var->spec));
+        if (d.k == ps::Decl::K::Var && d.var) {
+            const std::vector<std::string> fields = records.FieldsOf(d.var->spec);
+            if (fields.empty())
+                records.NoteScalar(d.var->name, d.var->spec);
+            AddRecord(add, d.var->name, fields);
+        }
     }
 }
 
@@ -125,7 +143,8 @@ void AddNested(const std::vector<ps::StmtPtr>& body, int line, const AddName& ad
 
 } // namespace
 
-std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns)
+std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns,
+                                      std::map<std::string, TValueType>* types)
 {
     ps::ParsedSource parsed = ps::parseSource(source);
     const ps::Routine* innermost = nullptr;
@@ -148,9 +167,12 @@ std::vector<std::string> NamesInScope(const std::string& source, int line, const
     const AddName ignore = [](const std::string&) {};
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         AddDeclared(*(*it)->body, ignore, records);
+    records.scalars = types;
     for (const ps::Routine* r : chain) {
-        for (const ps::Param& p : r->params)
+        for (const ps::Param& p : r->params) {
+            records.NoteScalar(p.name, p.spec);
             add(p.name);
+        }
         AddDeclared(*r->body, add, records);
     }
     if (innermost) {

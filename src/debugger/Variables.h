@@ -9,15 +9,21 @@
 #include "debugger/GetValue.h"
 #include "debugger/RecordFields.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 class TOraSession;
 
+// What the source says of a variable's type, as far as a new value's
+// literal depends on it.
+enum class TValueType { Unknown, Number, Other };
+
 struct TVariable {
     std::string Name;
     std::string Value;   // the value, or why there is none ("NULL", a status name)
     bool Settable = false;   // a scalar that was read (its value or NULL)
+    TValueType Type = TValueType::Unknown;
 };
 
 // The names in scope at `line` of a stored unit's source (as ALL_SOURCE holds
@@ -29,7 +35,10 @@ struct TVariable {
 // %ROWTYPE record (the table's columns from `columns`, a cursor's select
 // list) and the record of a cursor FOR loop. Empty when the source does not
 // parse or no routine holds the line.
-std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns = {});
+// `types`, when given, receives the declared kind of the scalars whose type
+// the source names (NUMBER and its subtypes, or another).
+std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns = {},
+                                      std::map<std::string, TValueType>* types = nullptr);
 
 // The stored source of a function, procedure or package body, lines joined
 // by LF; empty when there is none. Throws EOraError.

@@ -18,6 +18,7 @@
 void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
 {
     fillingVariables_ = true;
+    variables_ = variables;
     VariablesView->clear();
     for (const TVariable& v : variables) {
         auto* item = new QTreeWidgetItem(VariablesView);
@@ -46,9 +47,13 @@ void TPLSQLEditor::connectVariableEdits()
             return;
         // The page is filled again after the change: not while the view
         // still commits the edit.
-        const std::string name = item->text(0).toStdString(), value = item->text(1).toStdString();
+        const int row = VariablesView->indexOfTopLevelItem(item);
+        if (row < 0 || row >= static_cast<int>(variables_.size()))
+            return;
+        const TVariable variable = variables_[static_cast<std::size_t>(row)];
+        const std::string value = item->text(1).toStdString();
         QMetaObject::invokeMethod(
-            this, [this, name, value] { OnModifyVariable(name, value); }, Qt::QueuedConnection);
+            this, [this, variable, value] { OnModifyVariable(variable, value); }, Qt::QueuedConnection);
     });
 }
 

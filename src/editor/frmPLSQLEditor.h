@@ -9,6 +9,7 @@
 
 #include "catalog/DBObjects.h"
 #include "catalog/PLSQLParameter.h"
+#include "debugger/Variables.h"
 #include "debugger/Watches.h"
 #include "debugger/uTarnelDebugger.h"
 #include "editor/DebugSupportPlugin.h"
@@ -134,7 +135,7 @@ public:
     void ShowVariables(const std::vector<TVariable>& variables);
     // An edited value, after the edit has closed: the variable's name and
     // the text typed.
-    std::function<void(const std::string& name, const std::string& value)> OnModifyVariable;
+    std::function<void(const TVariable& variable, const std::string& value)> OnModifyVariable;
     // The Watches page shows the active tab's watches.
     void ShowWatches();
     // Adds a watch to a tab; with `stopped` (the debugger session, when the
@@ -161,6 +162,7 @@ private:
     void createStopPages();
     void connectVariableEdits();
     bool fillingVariables_ = false;
+    std::vector<TVariable> variables_;   // as shown
 
     TBusyWait* wait_;
 };

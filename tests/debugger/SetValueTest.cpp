@@ -35,6 +35,42 @@ TEST(SetValue, AssignmentStatements)
         EXPECT_EQ(AssignmentStatement(c.name, c.value), c.statement) << c.name << " / " << c.value;
 }
 
+TEST(SetValue, ANumberGoesAsANumericLiteralWhereTheVariableHoldsNumbers)
+{
+    struct Case {
+        const char* value;
+        const char* statement;
+    } const cases[] = {
+        {"1000", "N := 1000;"},
+        {" -12.50 ", "N := -12.5;"},
+        {"0.5", "N := .5;"},
+        {"1e3", "N := 1000;"},
+        {"null", "N := NULL;"},
+        // Not a number: quoted as any text (the server then answers its status).
+        {"12 + 1", "N := '12 + 1';"},
+        {"1; x := 2", "N := '1; x := 2';"},
+        {"1e999", "N := '1e999';"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AssignmentStatement("N", c.value, true), c.statement) << c.value;
+
+    struct Fit {
+        TValueType type;
+        const char* current;
+        bool number;
+    } const fits[] = {
+        {TValueType::Number, "NULL", true},
+        {TValueType::Other, "42", false},   // a VARCHAR2 holding digits keeps "007"
+        {TValueType::Unknown, "42", true},
+        {TValueType::Unknown, "SMITH", false},
+        {TValueType::Unknown, "NULL", false},
+    };
+    for (const Fit& f : fits) {
+        TVariable variable{"N", f.current, true, f.type};
+        EXPECT_EQ(NumberLiteralFits(variable), f.number) << f.current;
+    }
+}
+
 TEST(SetValue, OnlyVariableReferencesCanBeSet)
 {
     for (const char* name : {"", "V; X", "V := 1", "1V", "T(i)", "T('a)", "T('a'')", "V.", "T(3", "T()", "V--",
