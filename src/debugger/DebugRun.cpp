@@ -150,8 +150,7 @@ void TDebugRun::PrepareTarget()
     TOraSession& target = DataModule_.seTarget;
     if (target.Connected())
         return;
-    target.SetConnectString(DataModule_.OraSession.ConnectString());
-    target.ConnectDirect();
+    target.ConnectAs(DataModule_.OraSession);
     // Output stays on for the session; the worker's reading switches it on
     // again in case a program switched it off.
     if (OnOutput)

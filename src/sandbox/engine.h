@@ -85,6 +85,12 @@ public:
     virtual std::vector<std::string> sourceLines(const std::string& owner, const std::string& name,
                                                  const std::string& type) = 0;
     virtual bool userExists(const std::string& user) = 0;
+    // Every stored object of one type (all owners), oldest first.
+    virtual std::vector<ObjectInfo> objectsOfType(const std::string& type) = 0;
+    // ALTER TRIGGER ... ENABLE / DISABLE; a disabled trigger keeps its source
+    // and status but does not fire.
+    virtual void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) = 0;
+    virtual bool triggerEnabled(const std::string& owner, const std::string& name) = 0;
 };
 
 // ---- what a session offers the PL/SQL engine ---------------------------------
@@ -137,6 +143,42 @@ public:
     virtual uint64_t ddlGeneration() const = 0;
 };
 
+// ---- triggers -------------------------------------------------------------------
+
+// A DML trigger as its CREATE TRIGGER declared it.
+struct TriggerDef {
+    std::string owner, name;
+    std::string tableOwner, tableName;
+    bool before = true;                    // BEFORE, else AFTER
+    bool rowLevel = false;                 // FOR EACH ROW
+    bool onInsert = false, onUpdate = false, onDelete = false;
+    std::vector<std::string> updateOf;     // UPDATE OF these columns; empty: any UPDATE
+    std::string when;                      // WHEN condition (row triggers), as written
+    std::string newName = "NEW", oldName = "OLD";   // REFERENCING
+    bool enabled = true;
+    // Whether `event` fires it; an UPDATE OF trigger needs one of its columns set.
+    bool fires(char event, const std::vector<std::string>& setColumns) const
+    {
+        if (event == 'I') return onInsert;
+        if (event == 'D') return onDelete;
+        if (!onUpdate) return false;
+        if (updateOf.empty()) return true;
+        for (const std::string& c : updateOf)
+            for (const std::string& s : setColumns)
+                if (c == s) return true;
+        return false;
+    }
+};
+
+// One firing of a trigger: the event and, for row triggers, the row.
+struct TriggerFiring {
+    char event = 'I';                                 // 'I' insert, 'U' update, 'D' delete
+    const std::vector<std::string>* columns = nullptr;   // the table's columns, in order
+    const std::vector<Value>* oldRow = nullptr;          // row triggers only
+    std::vector<Value>* newRow = nullptr;                // a BEFORE row trigger may change it
+    const std::vector<std::string>* setColumns = nullptr;   // UPDATE: the columns it sets
+};
+
 // ---- the PL/SQL engine --------------------------------------------------------
 
 // A stored function callable from SQL: arguments in, result out.
@@ -148,8 +190,9 @@ public:
 
     // True for the statements the engine runs: anonymous blocks (DECLARE,
     // BEGIN), CREATE [OR REPLACE] FUNCTION | PROCEDURE | PACKAGE [BODY] |
-    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE, ALTER FUNCTION |
-    // PROCEDURE | PACKAGE ... COMPILE, ALTER SESSION SET PLSQL_DEBUG, CALL.
+    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE | TRIGGER, ALTER
+    // FUNCTION | PROCEDURE | PACKAGE ... COMPILE, ALTER TRIGGER, ALTER
+    // SESSION SET PLSQL_DEBUG, CALL.
     virtual bool handles(std::string_view statement) const = 0;
 
     virtual ExecResult execute(SessionServices& session, const std::string& statement,
@@ -159,6 +202,16 @@ public:
     // "DEMO.GET_RATE", "PKG.F", "DBMS_DEBUG.SET_TIMEOUT"): its implementation,
     // or an empty function when there is no such PL/SQL function.
     virtual SqlFunction resolveFunction(SessionServices& session, const std::string& name) = 0;
+
+    // The triggers on a table (disabled ones too), in the order they fire (oldest first).
+    virtual std::vector<TriggerDef> triggersOn(SessionServices&, const std::string& /*owner*/,
+                                               const std::string& /*table*/)
+    {
+        return {};
+    }
+    // Runs a trigger's body. Its error leaves as the OraError of the statement
+    // that fired it (ORA-04088 naming the trigger ends the text).
+    virtual void fireTrigger(SessionServices&, const TriggerDef&, TriggerFiring&) {}
 };
 
 } // namespace sandbox

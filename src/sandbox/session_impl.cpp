@@ -107,6 +107,7 @@ SessionImpl::~SessionImpl()
     plsqlState_.reset();
     autonomous_.reset();
     cache_.clear();
+    own_.clear();
     // A session that ends normally keeps its work, as an Oracle client's
     // logoff does.
     if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -257,7 +258,10 @@ void SessionImpl::refreshUserFunctions()
     for (auto it = cache_.begin(); it != cache_.end(); ++it)
         for (const auto& slot : it->second.slots)
             if (slot->inUse) return;
+    for (const auto& [text, slot] : own_)
+        if (slot->inUse) return;
     cache_.clear();
+    own_.clear();
     for (const std::string& name : userFunctions_)
         sqlite3_create_function_v2(db_, name.c_str(), -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     userFunctions_.clear();
@@ -392,6 +396,8 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     case StatementKind::Delete:
     case StatementKind::Merge: {
         beginIfNeeded();
+        if (!tr.target.empty())
+            if (const TriggerPlan* plan = triggerPlan(c)) return runTriggered(c, *plan, binds, resolve);
         if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
         auto slot = acquire(c, 0);
         SlotRelease release{slot.get()};
@@ -401,20 +407,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
             int rc = sqlite3_step(slot->stmt);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) raise(rc, tr.kind);
-            // RETURNING ... INTO: the returned row goes into the out binds.
-            if (++rows == 1) {
-                for (size_t k = 0; k < tr.returningInto.size(); ++k) {
-                    BindVar* b = findBind(binds, tr.returningInto[k]);
-                    if (!b) throw OraError::make(1008, "not all variables bound");
-                    int col = static_cast<int>(k);
-                    Column::Type t = Column::Type::String;
-                    Value v = sql::typeFromDecl(sqlite3_column_decltype(slot->stmt, col), t)
-                                  ? sql::columnValue(slot->stmt, col, t)
-                                  : sql::fromSqlite(sqlite3_column_value(slot->stmt, col));
-                    if (b->type == BindType::String && !v.isNull()) v = Value::string(v.toText());
-                    b->value = v;
-                }
-            }
+            if (++rows == 1) captureReturning(slot->stmt, tr, binds);
         }
         result.rowCount = sqlite3_changes64(db_);
         return result;
@@ -445,6 +438,22 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     }
     if (!tr.binds.empty()) throw OraError::make(1027, "bind variables not allowed for data definition operations");
     return runDdlStatement(c, binds);
+}
+
+void SessionImpl::captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds)
+{
+    // RETURNING ... INTO: the returned row goes into the out binds.
+    for (size_t k = 0; k < tr.returningInto.size(); ++k) {
+        BindVar* b = findBind(binds, tr.returningInto[k]);
+        if (!b) throw OraError::make(1008, "not all variables bound");
+        int col = static_cast<int>(k);
+        Column::Type t = Column::Type::String;
+        Value v = sql::typeFromDecl(sqlite3_column_decltype(st, col), t)
+                      ? sql::columnValue(st, col, t)
+                      : sql::fromSqlite(sqlite3_column_value(st, col));
+        if (b->type == BindType::String && !v.isNull()) v = Value::string(v.toText());
+        b->value = v;
+    }
 }
 
 ExecResult SessionImpl::runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve)
@@ -542,6 +551,10 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                     if (auto io = d.findObject(n.substr(0, dot), n.substr(dot + 1), "INDEX")) d.removeObject(io->objectId);
                 }
             }
+            if (tr.kind == StatementKind::DropTable && server_->engine)
+                // Its triggers go with it too.
+                for (const TriggerDef& t : server_->engine->triggersOn(*this, tr.owner, tr.name))
+                    if (auto to = d.findObject(t.owner, t.name, "TRIGGER")) d.removeObject(to->objectId);
             if (tr.kind == StatementKind::DropTable) dict::dropTableConstraints(db_, tr.owner, tr.name, tr.cascade);
             runAll();
             d.removeObject(o->objectId);
@@ -634,7 +647,7 @@ void SessionImpl::createTableAs(const sql::Translation& tr)
             std::string type = decl ? decl : "";
             if (type.empty() && rc == SQLITE_ROW) {
                 Value v = sql::fromSqlite(sqlite3_column_value(st, i));
-                type = v.kind() == Value::Kind::Number ? "NUMBER" : v.kind() == Value::Kind::Date ? "DATE"
+                type = v.kind() == Value::Kind::Number ? sql::storedColumnType("NUMBER") : v.kind() == Value::Kind::Date ? "DATE"
                                                                                               : "VARCHAR2(4000)";
             }
             if (type.empty()) type = "VARCHAR2(4000)";

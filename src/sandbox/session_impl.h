@@ -79,10 +79,14 @@ public:
                             sql::StatementKind kind = sql::StatementKind::Query) const;
 
 private:
+    struct TriggerPlan;
     struct Cached {
         sql::Translation tr;
         std::vector<std::string> resolvedIds;
         std::vector<std::shared_ptr<PreparedSlot>> slots;   // one per SQLite statement of tr.sql
+        // DML: the triggers it fires and how it then runs, as of a DDL generation.
+        std::shared_ptr<const TriggerPlan> triggers;
+        uint64_t triggersGeneration = ~uint64_t{0};
     };
 
     ExecResult runSql(const std::string& text, std::vector<BindVar>& binds, const Resolver* resolve,
@@ -91,7 +95,22 @@ private:
     std::shared_ptr<PreparedSlot> acquire(Cached& c, size_t index);
     void bindAll(sqlite3_stmt* st, const sql::Translation& tr, const std::vector<BindVar>& binds,
                  const Resolver* resolve);
+    // RETURNING ... INTO: the first returned row into the out binds.
+    void captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds);
     ExecResult runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
+    // DML on a table with triggers: a row at a time, the triggers around
+    // each row and around the statement (triggered_dml.cpp).
+    struct TableColumn {
+        std::string name, decl, defaultSql;
+    };
+    // The statement's triggers and row-at-a-time statements; null when no
+    // trigger fires for it.
+    const TriggerPlan* triggerPlan(Cached& c);
+    ExecResult runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds, const Resolver* resolve);
+    bool triggerWhen(const TriggerDef& t, const TriggerPlan& plan, const std::vector<Value>& oldRow,
+                     const std::vector<Value>& newRow);
+    // A statement of the session's own making, prepared once.
+    std::shared_ptr<PreparedSlot> ownStatement(const std::string& sqlText);
     ExecResult runDdlStatement(Cached& c, std::vector<BindVar>& binds);
     void execPlain(const char* sql);
     void createTableAs(const sql::Translation& tr);
@@ -106,6 +125,8 @@ private:
     std::atomic<bool> cancel_{false};
     std::atomic<bool> running_{false};
     std::unordered_map<std::string, Cached> cache_;
+    std::unordered_map<std::string, std::shared_ptr<PreparedSlot>> own_;
+    int triggerDepth_ = 0;
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_
     uint64_t functionGeneration_ = 0;

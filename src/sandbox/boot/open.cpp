@@ -5,6 +5,7 @@
 #include "sandbox/debug/dbms_debug.h"
 #include "sandbox/plsql/native.h"
 #include "sandbox/plsql/plsql_engine.h"
+#include "sandbox/plsql/triggers.h"
 #include "sandbox/server_impl.h"
 
 #include <map>
@@ -22,7 +23,7 @@ std::shared_ptr<PlsqlEngine> makeEngine()
     auto natives = std::make_shared<plsql::NativePackages>();
     natives->add(plsql::makeDbmsOutput());
     natives->add(plsql::makeDbmsUtility());
-    natives->add(debug::makeDbmsDebug(&plsql::unitLineMap));
+    natives->add(debug::makeDbmsDebug(&plsql::storedLineMap));
     return plsql::makePlsqlEngine(std::move(natives));
 }
 

@@ -388,21 +388,38 @@ bool DebugTarget::ping()
     return attached_ && parked_;
 }
 
-int DebugTarget::getValue(const std::string& name, int frame, std::string& value)
+int DebugTarget::withFrames(const std::function<int(FrameInspector&)>& read)
 {
+    // The target cannot leave its stop while the lock is held: its frames
+    // stay valid for the whole read.
     std::lock_guard lock(mutex_);
     if (!parked_ || !frames_)
         return error_no_debug_info;
-    return frames_->getValue(name, frame, value);
+    return read(*frames_);
+}
+
+int DebugTarget::getValue(const VarPlace& place, const std::string& name, const std::string& format,
+                          std::string& value)
+{
+    return withFrames([&](FrameInspector& f) { return f.getValue(place, name, format, value); });
+}
+
+int DebugTarget::setValue(const VarPlace& place, const std::string& assignment)
+{
+    return withFrames([&](FrameInspector& f) { return f.setValue(place, assignment); });
+}
+
+int DebugTarget::getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes)
+{
+    return withFrames([&](FrameInspector& f) { return f.getIndexes(place, name, indexes); });
 }
 
 int DebugTarget::backtrace(std::vector<ProgramInfo>& frames)
 {
-    std::lock_guard lock(mutex_);
-    if (!parked_ || !frames_)
-        return error_no_debug_info;
-    frames = frames_->backtrace();
-    return success;
+    return withFrames([&](FrameInspector& f) {
+        frames = f.backtrace();
+        return success;
+    });
 }
 
 // ---- breakpoints ------------------------------------------------------------------

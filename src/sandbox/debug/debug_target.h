@@ -44,9 +44,15 @@ enum class EventKind { Start, Line, Call, Return, Exception, Handler, End };
 class FrameInspector {
 public:
     virtual ~FrameInspector() = default;
-    // GET_VALUE: a variable (or REC.FIELD, TAB(3)) of a frame; frame 0 is the
-    // current one. Returns a status code (success, error_no_such_object ...).
-    virtual int getValue(const std::string& name, int frame, std::string& value) = 0;
+    // GET_VALUE: a variable (or REC.FIELD, TAB(3), PKG.V) at `place`, in
+    // `format` when one is given. Returns a status code (success,
+    // error_no_such_object ...).
+    virtual int getValue(const VarPlace& place, const std::string& name, const std::string& format,
+                         std::string& value) = 0;
+    // SET_VALUE: runs an assignment statement ("x := 5;") at `place`.
+    virtual int setValue(const VarPlace& place, const std::string& assignment) = 0;
+    // GET_INDEXES: the indexes of a collection at `place`.
+    virtual int getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes) = 0;
     // PRINT_BACKTRACE: the frames, oldest first.
     virtual std::vector<ProgramInfo> backtrace() = 0;
 };
@@ -95,7 +101,10 @@ public:
     // PING: fails when no target waits at a stop.
     bool ping();
 
-    int getValue(const std::string& name, int frame, std::string& value);
+    // The stopped program's variables (FrameInspector's calls, while it is parked).
+    int getValue(const VarPlace& place, const std::string& name, const std::string& format, std::string& value);
+    int setValue(const VarPlace& place, const std::string& assignment);
+    int getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes);
     int backtrace(std::vector<ProgramInfo>& frames);
 
     // Breakpoints, numbered by the server from 1, reused after deletion.
@@ -124,6 +133,8 @@ private:
     int matchingBreakpoint(const Location& where) const;
     // Applies `change` to a breakpoint in use; the status of the lookup.
     int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change);
+    // Runs `read` on the parked target's frames; error_no_debug_info when it is not parked.
+    int withFrames(const std::function<int(FrameInspector&)>& read);
     // Waits for a stop that the debugger has not yet seen; false on timeout.
     bool waitForStop(std::unique_lock<std::mutex>& lock, int timeoutSeconds);
     // The target can still produce an event for the debugger to wait for.

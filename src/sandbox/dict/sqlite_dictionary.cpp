@@ -203,7 +203,47 @@ void SqliteDictionary::dropObject(const std::string& owner, const std::string& n
         std::optional<ObjectInfo> o = findObject(owner, name, type);
         if (!o) throw OraError::make(4043, "object " + name + " does not exist");
         removeObject(o->objectId);
+        if (type == "TRIGGER") {
+            Stmt s(db(), "DELETE FROM \"SYS.PROPS$\" WHERE NAME = ?1");
+            s.bind(1, disabledKey(owner, name)).run();
+        }
     });
+}
+
+std::vector<ObjectInfo> SqliteDictionary::objectsOfType(const std::string& type)
+{
+    Stmt s(db(), "SELECT OBJECT_ID, OWNER, OBJECT_NAME, OBJECT_TYPE, STATUS FROM \"SYS.OBJ$\" "
+                 "WHERE OBJECT_TYPE = ?1 ORDER BY OBJECT_ID");
+    s.bind(1, type);
+    std::vector<ObjectInfo> r;
+    while (s.step()) r.push_back(readInfo(s));
+    return r;
+}
+
+// A disabled trigger is marked by a row of the server's properties, so the
+// dictionary's tables (and the file format) stay as they are.
+std::string SqliteDictionary::disabledKey(const std::string& owner, const std::string& name)
+{
+    return "TRIGGER DISABLED " + owner + "." + name;
+}
+
+void SqliteDictionary::setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled)
+{
+    session_.runDdl([&] {
+        std::optional<ObjectInfo> o = findObject(owner, name, "TRIGGER");
+        if (!o) throw OraError::make(4080, "trigger '" + name + "' does not exist");
+        touchObject(o->objectId);
+        Stmt s(db(), enabled ? "DELETE FROM \"SYS.PROPS$\" WHERE NAME = ?1"
+                             : "INSERT OR REPLACE INTO \"SYS.PROPS$\" (NAME, VALUE) VALUES (?1, 'Y')");
+        s.bind(1, disabledKey(owner, name)).run();
+    });
+}
+
+bool SqliteDictionary::triggerEnabled(const std::string& owner, const std::string& name)
+{
+    Stmt s(db(), "SELECT 1 FROM \"SYS.PROPS$\" WHERE NAME = ?1");
+    s.bind(1, disabledKey(owner, name));
+    return !s.step();
 }
 
 std::vector<std::string> SqliteDictionary::sourceLines(const std::string& owner, const std::string& name,

@@ -37,6 +37,9 @@ public:
     std::vector<std::string> sourceLines(const std::string& owner, const std::string& name,
                                          const std::string& type) override;
     bool userExists(const std::string& user) override;
+    std::vector<ObjectInfo> objectsOfType(const std::string& type) override;
+    void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) override;
+    bool triggerEnabled(const std::string& owner, const std::string& name) override;
 
     // Helpers for the session's own DDL (inside SessionImpl::runDdl).
     // Adds an ALL_OBJECTS row; ORA-00955 when the name is taken in its namespace.
@@ -47,6 +50,7 @@ public:
     void requireUser(const std::string& user);
 
 private:
+    static std::string disabledKey(const std::string& owner, const std::string& name);
     void writeErrors(int64_t objectId, const std::vector<ErrorRow>& errors);
     sqlite3* db() const;
 

@@ -280,6 +280,13 @@ struct SqlCodeExpr : Expr {
     Val eval(Exec& x) const override;
 };
 
+struct TriggerEventExpr : Expr {  // INSERTING, UPDATING [('col')], DELETING in a trigger body
+    char event = 'I';
+    ExprPtr column;
+    TriggerEventExpr() : Expr(ExprKind::Builtin) {}
+    Val eval(Exec& x) const override;
+};
+
 struct SqlValueExpr : Expr {      // seq.NEXTVAL in an expression: one value from SQL
     std::string sql;
     SqlValueExpr() : Expr(ExprKind::SqlValue) {}
@@ -580,6 +587,7 @@ struct DebugSymbol {
     std::string name;
     int slot;
     const Type* type;
+    bool readOnly = false;   // a constant, an IN parameter, a loop index: a debugger may not assign it
 };
 
 struct Block {
@@ -652,6 +660,7 @@ struct Unit : std::enable_shared_from_this<Unit> {
     int packageSlots = 0;
     std::set<int> specLines, bodyLines; // executable lines (package: spec and body sources)
     std::set<int> lines;                 // executable lines of a standalone unit / block
+    int specLineCount = 0, bodyLineCount = 0;   // ALL_SOURCE lines it was compiled from
     TypeArena types;
     std::map<std::string, Symbol> publicSymbols;   // package specification items
     std::vector<std::string> dependencies;   // "OWNER.NAME" of units referred to

@@ -27,6 +27,13 @@ public:
     bool handles(std::string_view statement) const override;
     ExecResult execute(SessionServices& session, const std::string& statement, std::vector<BindVar>& binds) override;
     SqlFunction resolveFunction(SessionServices& session, const std::string& name) override;
+    std::vector<TriggerDef> triggersOn(SessionServices& session, const std::string& owner,
+                                       const std::string& table) override;
+    void fireTrigger(SessionServices& session, const TriggerDef& trigger, TriggerFiring& firing) override;
+
+    // CREATE [OR REPLACE] TRIGGER, DROP TRIGGER, ALTER TRIGGER ... ENABLE | DISABLE | COMPILE.
+    static bool isTriggerDdl(std::string_view statement);
+    ExecResult triggerDdl(SessionServices& session, const std::string& statement);
 
     // An anonymous block run from inside running PL/SQL (EXECUTE IMMEDIATE).
     void runNested(Exec& x, const std::string& text, std::vector<BindVar>& binds);
@@ -36,6 +43,7 @@ public:
     CompileEnv::Found findUnit(SessionServices& s, const std::string& owner, const std::string& name,
                                const std::vector<BindVar>* binds = nullptr);
 
+    LineMap triggerLineMap(SessionServices& s, const std::string& owner, const std::string& name);
     LineMap lineMap(SessionServices& s, const std::string& owner, const std::string& name, const std::string& type);
 
     // Forgets a unit and every cached unit that depends on it, and marks
@@ -70,7 +78,14 @@ private:
     // recursion pins a cycle); takes the mutex.
     void sweep();
 
+    struct TriggerCache;
+    static std::shared_ptr<TriggerCache> newTriggerCache();
+    // The compiled body of a trigger; ORA-04098 when it does not compile.
+    std::shared_ptr<const Unit> triggerUnit(SessionServices& s, const TriggerDef& t);
+    ExecResult createTrigger(SessionServices& s, const std::string& text);
+
     std::shared_ptr<const NativePackages> natives_;
+    std::shared_ptr<TriggerCache> triggers_ = newTriggerCache();
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"
     std::vector<std::weak_ptr<const Unit>> retired_;   // left the cache; may sit in a cycle of pins
@@ -95,6 +110,27 @@ private:
     EngineImpl& engine_;
     SessionServices& session_;
     const std::vector<BindVar>* binds_;
+};
+
+// Makes `x` the session's innermost run while it lives.
+struct Running {
+    PlsqlSession& st;
+    Exec* saved;
+    Running(PlsqlSession& s, Exec& x) : st(s), saved(s.running) { s.running = &x; }
+    ~Running() { st.running = saved; }
+};
+
+// Stored units being compiled on this thread, by "OWNER.NAME" (nullptr until
+// the compile has made the unit).
+std::map<std::string, std::shared_ptr<const Unit>>& compilingUnits();
+
+// Marks a unit as being compiled on this thread while it lives.
+struct CompilingMark {
+    std::string key;
+    explicit CompilingMark(std::string k) : key(std::move(k)) { compilingUnits()[key] = nullptr; }
+    ~CompilingMark() { compilingUnits().erase(key); }
+    CompilingMark(const CompilingMark&) = delete;
+    CompilingMark& operator=(const CompilingMark&) = delete;
 };
 
 // Joins ALL_SOURCE lines back into the unit text.

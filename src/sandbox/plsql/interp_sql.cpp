@@ -436,6 +436,17 @@ Flow ExecImmediateStmt::exec(Exec& x) const
                 store(x, *usingArgs[i].value, fromValue(binds[i].value));
         return Flow::Normal;
     }
+    // A stored unit's text keeps its final semicolon (END;).
+    if (x.engine.handles(t)) {
+        std::vector<BindVar> none;
+        ExecResult r = x.engine.execute(x.svc, t, none);
+        x.sqlRowCount = 0;
+        // A unit stored with compile errors is an error of the dynamic
+        // statement, as the client's warning is for a script.
+        if (r.warningCode == 24344)
+            raise(24344, "success with compilation error");
+        return Flow::Normal;
+    }
     while (!t.empty() && t.back() == ';')
         t.pop_back();
     if (head == "SELECT" || head == "WITH") {
@@ -458,12 +469,6 @@ Flow ExecImmediateStmt::exec(Exec& x) const
             assignRow(x, into, row);
         x.sqlRowCount = 1;
         x.sqlFound = 1;
-        return Flow::Normal;
-    }
-    if (x.engine.handles(t)) {
-        std::vector<BindVar> none;
-        x.engine.execute(x.svc, t, none);
-        x.sqlRowCount = 0;
         return Flow::Normal;
     }
     auto names = placeholders(t);

@@ -53,6 +53,20 @@ ExprPtr Resolver::resolveName(NameExpr& n, Want want)
         }
         i = 1;
         e = std::move(c);
+    } else if (unit_.type == "TRIGGER" && parts.size() == 1 &&
+               (p0 == "INSERTING" || p0 == "UPDATING" || p0 == "DELETING")) {
+        auto t = std::make_unique<TriggerEventExpr>();
+        t->pos = n.pos;
+        t->event = p0[0];
+        t->type = builtin::boolean();
+        if (parts[0].hasArgs) {
+            if (p0 != "UPDATING" || parts[0].args.size() != 1)
+                fail(n.pos, "PLS-00306: wrong number or types of arguments in call to '" + p0 + "'", 306);
+            expr(parts[0].args[0].value);
+            t->column = std::move(parts[0].args[0].value);
+        }
+        i = 1;
+        e = std::move(t);
     } else if (const BuiltinInfo* b = findBuiltin(p0); b && (parts.size() == 1 || parts[0].hasArgs)) {
         e = builtinCall(*b, parts[0], want);
         if (ExprPtr fused = fuseBuiltin(e))

@@ -4,6 +4,10 @@
 // continues and finds the errors that follow. The resolver's class is in
 // resolver.h, its parts in the resolve_*.cpp files.
 #include "sandbox/plsql/resolver.h"
+#include "sandbox/plsql/lexer.h"
+#include "sandbox/plsql/trigger_head.h"
+
+#include <cctype>
 
 namespace sandbox::plsql {
 
@@ -161,6 +165,84 @@ CompileResult compilePackage(CompileEnv& env, std::string_view spec, const std::
         }
     }
     numberOverloads(u);
+    return res;
+}
+
+CompileResult compileTrigger(CompileEnv& env, std::string_view source, const TriggerHead& head, const std::string& owner)
+{
+    CompileResult res;
+    const TriggerDef& d = head.def;
+    res.unit = std::make_shared<Unit>();
+    Unit& u = *res.unit;
+    u.owner = owner;
+    u.name = d.name;
+    u.type = "TRIGGER";
+    if (head.error) {
+        res.errors.push_back(*head.error);
+        return res;
+    }
+    std::string body = triggerBodyText(source, head);
+    auto parsed = parseSource(body);
+    res.errors = parsed.errors;
+    u.main = parsed.main;
+    moveRoutines(parsed, u);
+    if (!res.errors.empty() || !u.main || !u.main->body)
+        return res;
+    u.main->name = d.name;
+    if (d.rowLevel) {
+        for (int k = 0; k < 2; ++k) {
+            Param p;
+            p.pos = {1, 1};
+            p.name = k == 0 ? d.newName : d.oldName;
+            p.mode = k == 0 && d.before ? ParamMode::InOut : ParamMode::In;
+            p.spec.pos = p.pos;
+            p.spec.name = {d.tableOwner.empty() ? owner : d.tableOwner, d.tableName};
+            p.spec.attr = "ROWTYPE";
+            u.main->params.push_back(std::move(p));
+        }
+    }
+    Resolver r(env, u);
+    r.errors = &res.errors;
+    r.lines = &u.lines;
+    env.started(res.unit);
+    r.standalone(*u.main);
+    // Oracle's own errors for what only a trigger can get wrong.
+    auto lineText = [&](int line) {
+        size_t b = 0;
+        for (int l = 1; l < line; ++l) {
+            b = body.find('\n', b);
+            if (b == std::string::npos)
+                return std::string();
+            ++b;
+        }
+        return body.substr(b, body.find('\n', b) - b);
+    };
+    for (CompileError& e : res.errors) {
+        if (e.number == 302 && d.rowLevel) {
+            // :NEW.nosuch is a bad bind variable (the colon is a blank in `body`).
+            std::string text = upper(lineText(e.line));
+            size_t dot = static_cast<size_t>(e.col) >= 2 ? static_cast<size_t>(e.col) - 2 : 0;
+            for (const std::string& rec : {d.newName, d.oldName}) {
+                if (dot < rec.size() + 1 || text.compare(dot - rec.size(), rec.size() + 1, rec + ".") != 0 ||
+                    text[dot - rec.size() - 1] != ' ')
+                    continue;
+                size_t end = dot + 1;
+                while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_' ||
+                                             text[end] == '$' || text[end] == '#'))
+                    ++end;
+                e = {e.line, static_cast<int>(dot - rec.size()),
+                     "PLS-00049: bad bind variable '" + text.substr(dot - rec.size(), end - dot + rec.size()) + "'", 49};
+                break;
+            }
+            continue;
+        }
+        bool names = e.text.find("'" + d.newName + ".") != std::string::npos ||
+                     e.text.find("'" + d.oldName + ".") != std::string::npos;
+        if (e.number == 363 && names && !d.before)
+            e = {e.line, e.col, "ORA-04084: cannot change NEW values for this trigger type", 4084};
+        else if (e.number == 201 && names && !d.rowLevel)
+            e = {e.line, e.col, "ORA-04082: NEW or OLD references not allowed in table level triggers", 4082};
+    }
     return res;
 }
 

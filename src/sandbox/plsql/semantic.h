@@ -55,6 +55,12 @@ struct CompileResult {
 CompileResult compileRoutineUnit(CompileEnv& env, std::string_view source, const std::string& owner);
 // A package specification, with its body when `body` is given.
 CompileResult compilePackage(CompileEnv& env, std::string_view spec, const std::string* body, const std::string& owner);
+struct TriggerHead;
+// A trigger: its body as a routine with the row as parameters (the
+// REFERENCING names; NEW is IN OUT in a BEFORE row trigger), from the stored
+// text `source` whose head is `head`.
+CompileResult compileTrigger(CompileEnv& env, std::string_view source, const TriggerHead& head,
+                             const std::string& owner);
 // An anonymous block; `bindNames` are the client's bind variable names.
 CompileResult compileAnonymous(CompileEnv& env, std::string_view source, const std::vector<std::string>& bindNames);
 

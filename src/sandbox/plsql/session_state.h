@@ -67,6 +67,8 @@ public:
     // The innermost PL/SQL run of this session on its thread: a function that
     // SQL calls from inside it runs as a call of that run (frames, debugging).
     Exec* running = nullptr;
+    // The trigger firing whose body runs now (INSERTING, UPDATING, DELETING).
+    const TriggerFiring* trigger = nullptr;
 };
 
 // The session's PL/SQL state, created on first use.

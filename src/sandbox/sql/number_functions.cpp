@@ -21,16 +21,29 @@ Int128 pow10(int n)
 }
 
 // The running sum: a coefficient at one exponent, exact while it fits in
-// 128 bits; past that it rounds to 38 digits as NUMBER addition does.
+// 128 bits; past that (or when it has to hold wider) NUMBER addition, which
+// rounds as Oracle's does.
 struct Sum {
     Int128 coef;
     int exp;
     int64_t count;
+    bool wide;     // the sum is held in `total` rather than coef/exp
+    Number total;
 
     void add(const Number& n)
     {
         ++count;
-        Int128 c = n.coefficient();
+        if (wide) {
+            total = total + n;
+            return;
+        }
+        std::optional<Int128> small = n.smallCoefficient();
+        if (!small) {
+            total = value() + n;
+            wide = true;
+            return;
+        }
+        Int128 c = *small;
         int e = n.exponent();
         if (count == 1) {
             coef = c;
@@ -38,29 +51,34 @@ struct Sum {
             return;
         }
         if (c == 0) return;
-        Int128 scaled, total;
+        Int128 scaled, sum;
         if (e >= exp) {
             if (e - exp <= 38 && !__builtin_mul_overflow(c, pow10(e - exp), &scaled) &&
-                !__builtin_add_overflow(coef, scaled, &total)) {
-                coef = total;
+                !__builtin_add_overflow(coef, scaled, &sum)) {
+                coef = sum;
                 return;
             }
         } else if (exp - e <= 38 && !__builtin_mul_overflow(coef, pow10(exp - e), &scaled) &&
-                   !__builtin_add_overflow(scaled, c, &total)) {
-            coef = total;
+                   !__builtin_add_overflow(scaled, c, &sum)) {
+            coef = sum;
             exp = e;
             return;
         }
         Number r = value() + n;
-        coef = r.coefficient();
-        exp = r.exponent();
+        if (std::optional<Int128> rc = r.smallCoefficient()) {
+            coef = *rc;
+            exp = r.exponent();
+        } else {
+            total = r;
+            wide = true;
+        }
     }
     void remove(const Number& n)
     {
         add(-n);
         count -= 2;
     }
-    Number value() const { return Number::fromParts(coef, exp); }
+    Number value() const { return wide ? total : Number::fromParts(coef, exp); }
 };
 
 Sum* sumOf(sqlite3_context* ctx, bool create)
@@ -125,6 +143,22 @@ void numOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultValue(ctx, Value::number(*numberOf(argv[0])));
 }
 
+// ORA_TEXT_NUMBER(x): what a NUMBER column stores for x: text that spells a
+// number becomes it with every digit (NULL for other text, which the
+// column's check turns into ORA-01722); SQLite's own numbers become NUMBERs.
+// ORA_BIND_NUMBER(x), the same for a value compared with a column, keeps
+// other text as it is.
+void textNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const bool keepText = sqlite3_user_data(ctx) != nullptr;
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return numOf(ctx, 1, argv);
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::optional<Number> n = Number::parse(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
+    if (n) return resultValue(ctx, Value::number(*n));
+    if (keepText) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_null(ctx);
+}
+
 // ORA_INT(x): x as an SQLite INTEGER (LIMIT and OFFSET take nothing else).
 void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -144,6 +178,10 @@ void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 void tooPrecise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     std::optional<Number> n = numberOf(argv[0]);
+    if (!n && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        n = Number::parse(p ? p : "");
+    }
     if (!n) return sqlite3_result_int(ctx, 0);
     int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
     Number r = n->abs().round(sc);
@@ -177,6 +215,9 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_window_function(db, "ORA_SUM", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, flags, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
     sqlite3_create_function_v2(db, "ORA_NUM", 1, flags, nullptr, numOf, nullptr, nullptr, nullptr);
+    static int keepText = 1;
+    sqlite3_create_function_v2(db, "ORA_TEXT_NUMBER", 1, flags, nullptr, textNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_BIND_NUMBER", 1, flags, &keepText, textNumber, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);

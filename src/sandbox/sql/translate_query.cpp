@@ -403,12 +403,12 @@ std::string Translator::selectList(Nodes list)
         std::string alias;
         size_t exprLen = it.size();
         const Node& last = it.back();
-        if (it.size() >= 2 && isIdent(last) && (last.tok.kind == Tok::Quoted || !isKeyword(last))) {
+        if (it.size() >= 2 && isName(last)) {
             const Node& prev = it[it.size() - 2];
             if (prev.tok.word("AS")) { alias = last.tok.text; exprLen -= 2; }
             else if (!(prev.tok.kind == Tok::Op && !prev.group()) &&
-                     !(prev.tok.kind == Tok::Word && isKeyword(prev) && !prev.tok.word("END") &&
-                       !prev.tok.word("NULL"))) {
+                     !(prev.tok.kind == Tok::Word && isKeyword(prev) && !isUnreserved(prev) &&
+                       !prev.tok.word("END") && !prev.tok.word("NULL"))) {
                 alias = last.tok.text;
                 exprLen -= 1;
             }
@@ -461,7 +461,7 @@ std::string Translator::fromClause(Nodes n, std::string* singleAlias)
             if (a.tok.word("AS") && isIdent(at(n, i + 1))) {
                 ref += " AS " + quoteIdent(n[i + 1].tok.text);
                 i += 2;
-            } else if (isIdent(a) && (a.tok.kind == Tok::Quoted || (!isKeyword(a) && !isJoinWord(a)))) {
+            } else if (isName(a) && (a.tok.kind == Tok::Quoted || !isJoinWord(a))) {
                 ref += " AS " + quoteIdent(a.tok.text);
                 ++i;
             } else if (!defaultAlias.empty() && !node.group()) {

@@ -26,6 +26,12 @@ int64_t signedNumber(Nodes n, size_t& i)
 
 } // namespace
 
+namespace {
+
+std::string unquoted(const std::string& quotedName) { return quotedName.substr(1, quotedName.size() - 2); }
+
+} // namespace
+
 void Translator::statement(Nodes n)
 {
     const Node& first = at(n, 0);
@@ -68,12 +74,14 @@ void Translator::statement(Nodes n)
         std::vector<std::string> path = readPath(n, i);
         if (path.empty()) fail(903, "invalid table name");
         std::string sql = "INSERT INTO " + tableName(path);
+        out_.target = unquoted(tableName(path));
         if (isIdent(at(n, i)) && !isKeyword(n[i])) ++i;   // alias: SQLite needs none
         if (at(n, i).group() && !(n[i].kids.size() && (n[i].kids[0].tok.word("SELECT") || n[i].kids[0].tok.word("WITH")))) {
             std::string cols;
             for (Nodes c : splitCommas(Nodes(n[i].kids))) {
                 if (c.empty() || !isIdent(c.back())) fail(904, "invalid identifier");
                 cols += (cols.empty() ? "" : ", ") + quoteIdent(c.back().tok.text);   // t.col: the column
+                out_.insertColumns.push_back(c.back().tok.text);
             }
             sql += " (" + cols + ")";
             ++i;
@@ -81,10 +89,13 @@ void Translator::statement(Nodes n)
         size_t ret = findWord(n, i, {"RETURNING", "RETURN"});
         if (at(n, i).tok.word("VALUES")) {
             if (!at(n, i + 1).group() || n[i + 1].kids.empty()) fail(936, "missing expression");
-            sql += " VALUES (" + expr(Nodes(n[i + 1].kids)) + ")";
+            std::string values = expr(Nodes(n[i + 1].kids));
+            sql += " VALUES (" + values + ")";
+            out_.rowSource = "SELECT " + values;
             i += 2;
         } else if (at(n, i).tok.word("SELECT") || at(n, i).tok.word("WITH") || at(n, i).group()) {
-            sql += " " + query(n.subspan(i, ret - i));
+            out_.rowSource = query(n.subspan(i, ret - i));
+            sql += " " + out_.rowSource;
             i = ret;
         } else {
             fail(926, "missing VALUES keyword");
@@ -101,8 +112,11 @@ void Translator::statement(Nodes n)
         if (path.empty()) fail(903, "invalid table name");
         std::string alias;
         std::string sql = "UPDATE " + tableName(path, &alias);
+        out_.target = unquoted(tableName(path));
         if (isIdent(at(n, i)) && !isKeyword(n[i])) { alias = n[i].tok.text; ++i; }
         sql += " AS " + quoteIdent(alias);
+        out_.alias = alias;
+        out_.rowSource = " FROM " + tableName(path) + " AS " + quoteIdent(alias);
         if (!at(n, i).tok.word("SET")) fail(971, "missing SET keyword");
         size_t where = findWord(n, i + 1, {"WHERE", "RETURNING", "RETURN"});
         auto sets = splitCommas(n.subspan(i + 1, where - i - 1));
@@ -115,11 +129,18 @@ void Translator::statement(Nodes n)
             std::string lhs;
             if (s[0].group()) {
                 lhs = "(" + expr(Nodes(s[0].kids)) + ")";
+                out_.setColumns.clear();
+                out_.setValues.clear();
             } else {
                 if (!isIdent(s[eq - 1])) fail(904, "invalid identifier");
                 lhs = quoteIdent(s[eq - 1].tok.text);   // SQLite takes no qualifier here
             }
-            sql += (k ? ", " : "") + lhs + " = " + expr(s.subspan(eq + 1));
+            std::string value = expr(s.subspan(eq + 1));
+            sql += (k ? ", " : "") + lhs + " = " + value;
+            if (!s[0].group() && (k == 0 || !out_.setColumns.empty())) {
+                out_.setColumns.push_back(s[eq - 1].tok.text);
+                out_.setValues.push_back(value);
+            }
         }
         i = where;
         finishDml(n, i, std::move(sql));
@@ -133,8 +154,11 @@ void Translator::statement(Nodes n)
         if (path.empty()) fail(903, "invalid table name");
         std::string alias;
         std::string sql = "DELETE FROM " + tableName(path, &alias);
+        out_.target = unquoted(tableName(path));
         if (isIdent(at(n, i)) && !isKeyword(n[i])) { alias = n[i].tok.text; ++i; }
         sql += " AS " + quoteIdent(alias);
+        out_.alias = alias;
+        out_.rowSource = " FROM " + tableName(path) + " AS " + quoteIdent(alias);
         finishDml(n, i, std::move(sql));
         return;
     }
@@ -409,7 +433,9 @@ void Translator::finishDml(Nodes n, size_t i, std::string sql)
     if (at(n, i).tok.word("WHERE")) {
         size_t e = findWord(n, i + 1, {"RETURNING", "RETURN"});
         if (e == i + 1) fail(936, "missing expression");
-        sql += " WHERE " + expr(n.subspan(i + 1, e - i - 1));
+        std::string where = " WHERE " + expr(n.subspan(i + 1, e - i - 1));
+        sql += where;
+        out_.rowSource += where;
         i = e;
     }
     i = returning(n, i, sql);
@@ -422,7 +448,8 @@ size_t Translator::returning(Nodes n, size_t i, std::string& sql)
     if (!at(n, i).tok.word("RETURNING") && !at(n, i).tok.word("RETURN")) return i;
     size_t into = findWord(n, i + 1, {"INTO"});
     if (into == n.size() || into == i + 1) fail(925, "missing INTO keyword");
-    sql += " RETURNING " + expr(n.subspan(i + 1, into - i - 1));
+    out_.returningSql = expr(n.subspan(i + 1, into - i - 1));
+    sql += " RETURNING " + out_.returningSql;
     // Targets are bind variables, or plain names the caller binds as such
     // (the PL/SQL engine's variables).
     for (Nodes b : splitCommas(n.subspan(into + 1))) {
@@ -469,8 +496,7 @@ std::string Translator::columnDef(Nodes d, std::string* typeOut)
     size_t i = 1;
     std::string type = columnType(d, i);
     if (typeOut) *typeOut = type;
-    if (size_t c = type.find(" BYTE)"); c != std::string::npos) type.erase(c, 5);   // SQLite takes numbers only
-    out += " " + type;
+    out += " " + storedColumnType(type);
     return out + constraints(d, i);
 }
 
@@ -585,16 +611,20 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
         // column's affinity made of text (INTEGER, REAL) is converted to it.
         std::string self = quoteIdent(r.column);
         if (number || floating) {
-            check("typeof(" + col + ") = 'text'", "ORA-01722: invalid number");
+            // Text stays text in a column without affinity: the number it
+            // spells is stored, keeping every digit; other text is ORA-01722.
+            check("typeof(" + col + ") = 'text' AND ORA_TEXT_NUMBER(" + col + ") IS NULL",
+                  "ORA-01722: invalid number");
             if (number && (base != "NUMBER" || p > 0)) {
                 if (base != "NUMBER" && p < 0) p = 38;
                 std::string places = std::to_string(sc);
                 check("ORA_TOO_PRECISE(" + col + ", " + std::to_string(p) + ", " + places + ")",
                       "ORA-01438: value larger than specified precision allowed for this column");
-                fix("typeof(" + col + ") IN ('integer', 'real') OR " + col + " <> ORA_ROUND(" + col + ", " + places + ")",
-                    "ORA_ROUND(" + self + ", " + places + ")");
+                fix("typeof(" + col + ") IN ('integer', 'real', 'text') OR " + col + " <> ORA_ROUND(" + col + ", " +
+                        places + ")",
+                    "ORA_ROUND(ORA_TEXT_NUMBER(" + self + "), " + places + ")");
             } else {
-                fix("typeof(" + col + ") IN ('integer', 'real')", "ORA_NUM(" + self + ")");
+                fix("typeof(" + col + ") IN ('integer', 'real', 'text')", "ORA_TEXT_NUMBER(" + self + ")");
             }
         }
         if (base == "DATE" || base == "TIMESTAMP")
@@ -623,9 +653,43 @@ std::vector<std::string> columnTriggerSql(const std::string& owner, const std::s
     out.name = table;
     Translator t("", opt, out);
     std::vector<Translator::ColumnRule> rules;
-    for (const auto& [name, type] : columns) rules.push_back({name, upper(type)});
+    for (const auto& [name, type] : columns) rules.push_back({name, upper(oracleColumnType(type))});
     t.columnTriggers(t.quoteIdent(storageName(owner, table)), rules);
     return out.sql;
+}
+
+namespace {
+
+constexpr const char* kNoAffinity = " BLOB";
+
+bool exactNumberType(const std::string& base)
+{
+    return base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL" || base == "INTEGER" || base == "INT" ||
+           base == "SMALLINT";
+}
+
+} // namespace
+
+std::string storedColumnType(const std::string& declared)
+{
+    // SQLite's type names take numbers only: VARCHAR2(8 BYTE) is stored as
+    // VARCHAR2(8), its length rule kept by the column's trigger.
+    std::string oracleType = declared;
+    if (size_t c = oracleType.find(" BYTE)"); c != std::string::npos) oracleType.erase(c, 5);
+    size_t open = oracleType.find('(');
+    std::string base = upper(oracleType.substr(0, open));
+    if (!exactNumberType(base)) return oracleType;
+    std::string args = open == std::string::npos ? "" : oracleType.substr(open);
+    // The integer types are NUMBER(38) (SQLite would give them integer affinity).
+    if (base == "INTEGER" || base == "INT" || base == "SMALLINT") return "NUMBER" + std::string(kNoAffinity) + "(38)";
+    return oracleType.substr(0, open) + kNoAffinity + args;
+}
+
+std::string oracleColumnType(const std::string& storedType)
+{
+    size_t at = upper(storedType).find(kNoAffinity);
+    if (at == std::string::npos || !exactNumberType(upper(storedType.substr(0, at)))) return storedType;
+    return storedType.substr(0, at) + storedType.substr(at + std::string(kNoAffinity).size());
 }
 
 Translation translate(std::string_view text, const TranslateOptions& options)

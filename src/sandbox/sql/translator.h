@@ -62,6 +62,15 @@ struct Translation {
     std::vector<std::string> returningInto;
     bool usesSequence = false;
 
+    // INSERT / UPDATE / DELETE, for running them a row at a time (a table
+    // with triggers). The texts are SQLite, with the binds of `sql`.
+    std::string target;                       // the table written, as its storage name OWNER.NAME
+    std::vector<std::string> insertColumns;   // INSERT's column list (empty: every column)
+    std::string rowSource;                    // INSERT: the query of its rows; UPDATE / DELETE: FROM ... [WHERE ...]
+    std::string alias;                        // UPDATE / DELETE: the table's alias in rowSource
+    std::vector<std::string> setColumns, setValues;   // UPDATE col = value; a row-value SET leaves setColumns empty
+    std::string returningSql;                 // RETURNING's expressions
+
     // What a DDL statement creates, drops or changes.
     std::string owner, name, objectType;   // objectType as ALL_OBJECTS.OBJECT_TYPE
     std::string newName;                    // ALTER TABLE ... RENAME TO
@@ -104,6 +113,15 @@ std::string storageName(const std::string& owner, const std::string& name);
 // "/convert/...".
 std::vector<std::string> columnTriggerSql(const std::string& owner, const std::string& table,
                                           const std::vector<std::pair<std::string, std::string>>& columns);
+
+// A column's type as declared to SQLite, and back. SQLite's numeric affinity
+// would turn text of more than 15 digits written to a NUMBER column into a
+// double before any trigger sees it; exact number columns are declared with
+// " BLOB" after the type name ("NUMBER BLOB(7,2)": no affinity), so the text
+// arrives as written and the column's trigger converts it. The integer types
+// are stored as NUMBER(38), which they are in Oracle.
+std::string storedColumnType(const std::string& oracleType);
+std::string oracleColumnType(const std::string& storedType);
 
 // The dictionary objects visible without an owner (Oracle's public synonyms).
 bool isPublicSysName(const std::string& upperName);

@@ -84,6 +84,8 @@ public:
     // A function call name(args), already past the argument group.
     std::string call(const std::string& name, bool quoted, const Node& args, Nodes n, size_t& i);
     // LISTAGG's arguments `a` and its WITHIN GROUP clause at n[i]; advances i.
+    std::string orderKeys(Nodes keys);
+    std::string keep(const std::string& name, Nodes a, Nodes n, size_t& i);
     std::string listagg(Nodes a, Nodes n, size_t& i);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
     std::string numberLiteralOf(const std::string& text) const;
@@ -93,6 +95,10 @@ public:
     std::string quoteIdent(const std::string& s) const;
     std::string bindParam(const std::string& name);
     bool isKeyword(const Node& node) const;
+    static bool isUnreserved(const Node& node);
+    // An identifier that may name a column, alias or table here: not a
+    // keyword unless Oracle leaves it unreserved.
+    bool isName(const Node& node) const;
     static bool isIdent(const Node& node);
     // Reads owner.name / name starting at n[i]; advances i. Empty when none.
     std::vector<std::string> readPath(Nodes n, size_t& i) const;

@@ -1,0 +1,301 @@
+// triggered_dml.cpp - INSERT, UPDATE and DELETE on a table with triggers.
+// The statement's rows are read first (its WHERE and SET, or its VALUES /
+// query, as translated); then each row fires the BEFORE row triggers (which
+// may change :NEW), is written by rowid, and fires the AFTER row triggers.
+// Statement triggers fire once around it all. Everything runs under a
+// savepoint, so an error (RAISE_APPLICATION_ERROR in a trigger) undoes the
+// whole statement and leaves the transaction's earlier work alone.
+#include "sandbox/ora_error.h"
+#include "sandbox/session_impl.h"
+#include "sandbox/sql/sqlite_values.h"
+#include "sandbox/sql/stmt.h"
+
+#include <sqlite3.h>
+
+namespace sandbox {
+
+using sql::StatementKind;
+
+namespace {
+
+char eventOf(StatementKind k) { return k == StatementKind::Insert ? 'I' : k == StatementKind::Update ? 'U' : 'D'; }
+
+std::string quotedName(const std::string& s) { return "\"" + s + "\""; }
+
+std::string param(size_t n) { return "?" + std::to_string(n); }
+
+// A cell of a row read back: typed by the column's declared type when
+// SQLite knows it (a table column), else as SQLite holds it (an expression).
+Value cell(sqlite3_stmt* st, int col, const char* decl = nullptr)
+{
+    Column::Type t = Column::Type::String;
+    if (!decl) decl = sqlite3_column_decltype(st, col);
+    if (sql::typeFromDecl(decl, t)) return sql::columnValue(st, col, t);
+    return sql::fromSqlite(sqlite3_column_value(st, col));
+}
+
+struct Release {
+    PreparedSlot* s;
+    ~Release()
+    {
+        sqlite3_reset(s->stmt);
+        sqlite3_clear_bindings(s->stmt);
+        s->inUse = false;
+    }
+};
+
+} // namespace
+
+
+// What a DML statement on a table with triggers needs at each execution,
+// worked out once per DDL generation.
+struct SessionImpl::TriggerPlan {
+    char event = 'I';
+    std::vector<TriggerDef> triggers;          // those the statement fires, in firing order
+    std::vector<TableColumn> columns;          // the table's
+    std::vector<std::string> names;            // their names
+    std::vector<size_t> targets;               // INSERT: the columns given; UPDATE: the columns set
+    std::string select;                        // the rows, read before anything changes
+    std::string write;                         // one row, by rowid; the statement's binds come first
+    std::string readBack;                      // a written row as stored
+    bool afterRow = false, beforeRow = false;
+};
+
+const SessionImpl::TriggerPlan* SessionImpl::triggerPlan(Cached& c)
+{
+    uint64_t now = server_->ddlGeneration.load();
+    if (c.triggersGeneration == now) return c.triggers.get();
+    c.triggers.reset();
+    c.triggersGeneration = now;
+    const sql::Translation& tr = c.tr;
+    PlsqlEngine* engine = server_->engine.get();
+    size_t dot = tr.target.find('.');
+    if (!engine || dot == std::string::npos) return nullptr;
+    auto plan = std::make_shared<TriggerPlan>();
+    plan->event = eventOf(tr.kind);
+    for (TriggerDef& t : engine->triggersOn(*this, tr.target.substr(0, dot), tr.target.substr(dot + 1)))
+        if (t.enabled && t.fires(plan->event, tr.setColumns)) plan->triggers.push_back(std::move(t));
+    if (plan->triggers.empty()) return nullptr;
+    if (plan->event == 'U' && tr.setColumns.empty()) {
+        c.triggersGeneration = ~uint64_t{0};
+        throw OraError::make(3001, "unimplemented feature: UPDATE SET (columns) = (subquery) on a table with triggers");
+    }
+    for (const TriggerDef& t : plan->triggers) {
+        plan->afterRow = plan->afterRow || (t.rowLevel && !t.before);
+        plan->beforeRow = plan->beforeRow || (t.rowLevel && t.before);
+    }
+
+    sql::Stmt info(db_, "SELECT name, type, dflt_value FROM pragma_table_xinfo(?1) WHERE hidden = 0 ORDER BY cid");
+    info.bind(1, tr.target);
+    while (info.step()) {
+        plan->columns.push_back({info.text(0), info.text(1), info.isNull(2) ? std::string() : info.text(2)});
+        plan->names.push_back(info.text(0));
+    }
+    const auto& columns = plan->columns;
+    auto indexOf = [&](const std::string& name) -> size_t {
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k].name == name) return k;
+        throw OraError::make(904, quotedName(name) + ": invalid identifier");
+    };
+    const std::string table = quotedName(tr.target), alias = quotedName(tr.alias);
+    const size_t nb = tr.binds.size();
+    std::string cols;
+    for (size_t k = 0; k < columns.size(); ++k) cols += (k ? ", " : "") + quotedName(columns[k].name);
+    if (plan->event == 'I') {
+        plan->select = tr.rowSource;
+        if (tr.insertColumns.empty())
+            for (size_t k = 0; k < columns.size(); ++k) plan->targets.push_back(k);
+        for (const std::string& name : tr.insertColumns) plan->targets.push_back(indexOf(name));
+        std::string vals;
+        for (size_t k = 0; k < columns.size(); ++k) vals += (k ? ", " : "") + param(nb + k + 1);
+        plan->write = "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
+    } else {
+        for (const std::string& name : tr.setColumns) plan->targets.push_back(indexOf(name));
+        plan->select = "SELECT " + alias + ".rowid";
+        for (const TableColumn& col : columns) plan->select += ", " + alias + "." + quotedName(col.name);
+        for (const std::string& v : tr.setValues) plan->select += ", " + v;
+        plan->select += tr.rowSource;
+        std::string key = " WHERE " + alias + ".rowid = " + param(nb + columns.size() + 1);
+        if (plan->event == 'U') {
+            plan->write = "UPDATE " + table + " AS " + alias + " SET ";
+            for (size_t k = 0; k < columns.size(); ++k)
+                plan->write += (k ? ", " : "") + quotedName(columns[k].name) + " = " + param(nb + k + 1);
+            plan->write += key;
+        } else {
+            plan->write = "DELETE FROM " + table + " AS " + alias + key;
+        }
+    }
+    if (!tr.returningSql.empty()) plan->write += " RETURNING " + tr.returningSql;
+    plan->readBack = "SELECT " + cols + " FROM " + table + " WHERE rowid = ?1";
+    c.triggers = std::move(plan);
+    return c.triggers.get();
+}
+
+std::shared_ptr<PreparedSlot> SessionImpl::ownStatement(const std::string& sqlText)
+{
+    auto& slot = own_[sqlText];
+    if (slot && !slot->inUse) {
+        slot->inUse = true;
+        return slot;
+    }
+    auto fresh = std::make_shared<PreparedSlot>();
+    int rc = sqlite3_prepare_v2(db_, sqlText.c_str(), -1, &fresh->stmt, nullptr);
+    if (rc != SQLITE_OK) raise(rc);
+    fresh->inUse = true;
+    if (!slot) slot = fresh;   // a nested use of a busy one keeps its copy private
+    return fresh;
+}
+
+
+bool SessionImpl::triggerWhen(const TriggerDef& t, const TriggerPlan& plan, const std::vector<Value>& oldRow,
+                              const std::vector<Value>& newRow)
+{
+    const std::vector<TableColumn>& columns = plan.columns;
+    if (t.when.empty()) return true;
+    // The condition is SQL over the row: NEW.col and OLD.col are bound as
+    // PL/SQL names are.
+    Resolver rowValue = [&](const std::string& id) -> std::optional<Value> {
+        size_t dot = id.find('.');
+        if (dot == std::string::npos) return std::nullopt;
+        std::string rec = id.substr(0, dot), col = id.substr(dot + 1);
+        const std::vector<Value>* row = rec == t.newName ? &newRow : rec == t.oldName ? &oldRow : nullptr;
+        if (!row) return std::nullopt;
+        for (size_t k = 0; k < columns.size(); ++k)
+            if (columns[k].name == col) return (*row)[k];
+        return std::nullopt;
+    };
+    std::vector<BindVar> none;
+    auto cursor = query("SELECT 1 FROM DUAL WHERE " + t.when, none, rowValue);
+    std::vector<Value> row;
+    return cursor->fetch(row);
+}
+
+
+ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds,
+                                     const Resolver* resolve)
+{
+    // The statement's cache entry stays put (busy) while its triggers run
+    // statements of their own.
+    std::shared_ptr<const TriggerPlan> keep = c.triggers;
+    auto busy = acquire(c, 0);
+    Release holding{busy.get()};
+    const sql::Translation& tr = c.tr;
+    const char event = plan.event;
+    const std::vector<TableColumn>& columns = plan.columns;
+    const size_t nb = tr.binds.size();
+    auto bindStatement = [&](sqlite3_stmt* st) {
+        if (nb > 0) bindAll(st, tr, binds, resolve);
+    };
+
+    // The rows the statement touches, read before anything changes.
+    struct Row {
+        int64_t rowid = 0;
+        std::vector<Value> oldRow, newRow;
+    };
+    std::vector<Row> rows;
+    {
+        auto slot = ownStatement(plan.select);
+        Release release{slot.get()};
+        sqlite3_stmt* st = slot->stmt;
+        bindStatement(st);
+        const auto& targets = plan.targets;
+        if (event == 'I' && sqlite3_column_count(st) != static_cast<int>(targets.size())) {
+            bool few = sqlite3_column_count(st) < static_cast<int>(targets.size());
+            throw OraError::make(few ? 947 : 913, few ? "not enough values" : "too many values");
+        }
+        std::vector<Value> defaults(columns.size());
+        if (event == 'I')
+            for (size_t k = 0; k < columns.size(); ++k)
+                if (!columns[k].defaultSql.empty()) {
+                    auto d = ownStatement("SELECT " + columns[k].defaultSql);
+                    Release rd{d.get()};
+                    if (sqlite3_step(d->stmt) == SQLITE_ROW) defaults[k] = cell(d->stmt, 0, columns[k].decl.c_str());
+                }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Row r;
+            if (event == 'I') {
+                r.oldRow.assign(columns.size(), Value());
+                r.newRow = defaults;
+                for (size_t k = 0; k < targets.size(); ++k) r.newRow[targets[k]] = cell(st, static_cast<int>(k));
+            } else {
+                r.rowid = sqlite3_column_int64(st, 0);
+                for (size_t k = 0; k < columns.size(); ++k)
+                    r.oldRow.push_back(cell(st, static_cast<int>(k + 1), columns[k].decl.c_str()));
+                r.newRow = event == 'U' ? r.oldRow : std::vector<Value>(columns.size());
+                for (size_t k = 0; k < targets.size(); ++k)
+                    r.newRow[targets[k]] = cell(st, static_cast<int>(columns.size() + 1 + k));
+            }
+            rows.push_back(std::move(r));
+        }
+        if (rc != SQLITE_DONE) raise(rc, tr.kind);
+    }
+
+    TriggerFiring statementFiring;
+    statementFiring.event = event;
+    statementFiring.columns = &plan.names;
+    statementFiring.setColumns = &tr.setColumns;
+    PlsqlEngine& engine = *server_->engine;
+    auto fire = [&](bool rowLevel, bool before, TriggerFiring& f, const Row* r) {
+        for (const TriggerDef& t : plan.triggers)
+            if (t.rowLevel == rowLevel && t.before == before && (!r || triggerWhen(t, plan, r->oldRow, r->newRow)))
+                engine.fireTrigger(*this, t, f);
+    };
+
+    if (triggerDepth_ >= 32) throw OraError::make(36, "maximum number of recursive SQL levels (50) exceeded");
+    const std::string savepoint = "\"TRG$" + std::to_string(++triggerDepth_) + "\"";
+    struct Depth {
+        int& d;
+        ~Depth() { --d; }
+    } depthGuard{triggerDepth_};
+    auto plain = [&](const std::string& text) {
+        auto slot = ownStatement(text);
+        Release release{slot.get()};
+        int rc = sqlite3_step(slot->stmt);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW) raise(rc);
+    };
+    plain("SAVEPOINT " + savepoint);
+    ExecResult result;
+    try {
+        fire(false, true, statementFiring, nullptr);
+        for (Row& r : rows) {
+            TriggerFiring f = statementFiring;
+            f.oldRow = &r.oldRow;
+            f.newRow = &r.newRow;
+            if (plan.beforeRow) fire(true, true, f, &r);
+            auto slot = ownStatement(plan.write);
+            Release release{slot.get()};
+            sqlite3_stmt* st = slot->stmt;
+            bindStatement(st);
+            if (event != 'D')
+                for (size_t k = 0; k < columns.size(); ++k)
+                    sql::bindValue(st, static_cast<int>(nb + k + 1), r.newRow[k]);
+            if (event != 'I') sqlite3_bind_int64(st, static_cast<int>(nb + columns.size() + 1), r.rowid);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                if (result.rowCount == 0) captureReturning(st, tr, binds);
+            if (rc != SQLITE_DONE) raise(rc, tr.kind);
+            if (event == 'I') r.rowid = sqlite3_last_insert_rowid(db_);
+            ++result.rowCount;
+            if (!plan.afterRow) continue;
+            if (event != 'D') {
+                // The row as stored (the column rules convert and round).
+                auto back = ownStatement(plan.readBack);
+                Release rb{back.get()};
+                sqlite3_bind_int64(back->stmt, 1, r.rowid);
+                if (sqlite3_step(back->stmt) == SQLITE_ROW)
+                    for (size_t k = 0; k < columns.size(); ++k)
+                        r.newRow[k] = cell(back->stmt, static_cast<int>(k), columns[k].decl.c_str());
+            }
+            fire(true, false, f, &r);
+        }
+        fire(false, false, statementFiring, nullptr);
+    } catch (...) {
+        sqlite3_exec(db_, ("ROLLBACK TO " + savepoint + "; RELEASE " + savepoint).c_str(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    plain("RELEASE " + savepoint);
+    return result;
+}
+
+} // namespace sandbox
