@@ -321,14 +321,16 @@ void TTarnelMainForm::ModifyVariable(const TVariable& variable, const std::strin
     IModalUi* ui = ModalUi();
     std::string assignment;
     try {
-        assignment = AssignmentStatement(name, value, NumberLiteralFits(variable));
+        assignment = AssignmentStatement(variable.ReadName.empty() ? name : variable.ReadName, value,
+                                         NumberLiteralFits(variable));
     } catch (const std::invalid_argument& e) {
         if (ui)
             ui->ShowMessage(QString::fromUtf8(e.what()));
         return;
     }
     int status = 0;
-    host_->Wait("Setting " + name + "...", [&] { status = SetValue(DataModule1->OraSession, assignment); });
+    host_->Wait("Setting " + name + "...",
+                [&] { status = SetValue(DataModule1->OraSession, assignment, variable.Scope); });
     const std::string outcome = DebugStatusName(status) + " (" + std::to_string(status) + ")";
     Editor->AppendLog(QString::fromStdString("SET_VALUE " + assignment + " : " + outcome));
     if (status != 0 && ui)

@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class TOraSession;
 class TOraSQL;
@@ -20,6 +22,16 @@ struct TValueRead {
 
 // Reads a name; the expression evaluator and the pages take this form.
 using TValueSource = std::function<TValueRead(const std::string& name)>;
+// The indexes of a collection in order (at most a limit); nullopt when the
+// server cannot list them (the caller then probes).
+using TIndexSource = std::function<std::optional<std::vector<long long>>(const std::string& name)>;
+
+// Where a name is read: the current frame (no package), or a package's
+// variables (GET_VALUE's program_info overload).
+struct TValueScope {
+    std::string Owner;
+    std::string Package;
+};
 
 // GET_VALUE statuses the client acts on.
 inline constexpr int StatusNoSuchObject = 3;    // error_no_such_object
@@ -38,13 +50,21 @@ public:
     TValueReader& operator=(const TValueReader&) = delete;
 
     // Throws EOraError.
-    TValueRead Read(const std::string& name);
-    // Read as a TValueSource (valid while the reader lives).
-    TValueSource Source()
+    TValueRead Read(const std::string& name, const TValueScope& scope = {});
+    // GET_INDEXES: up to `limit` indexes; nullopt for a status other than
+    // success. Throws EOraError.
+    std::optional<std::vector<long long>> Indexes(const std::string& name, const TValueScope& scope, int limit);
+    // As sources (valid while the reader lives).
+    TValueSource Source(TValueScope scope = {})
     {
-        return [this](const std::string& name) { return Read(name); };
+        return [this, scope](const std::string& name) { return Read(name, scope); };
+    }
+    TIndexSource IndexSource(TValueScope scope, int limit)
+    {
+        return [this, scope, limit](const std::string& name) { return Indexes(name, scope, limit); };
     }
 
 private:
-    std::unique_ptr<TOraSQL> statement_;
+    TOraSession& session_;
+    std::unique_ptr<TOraSQL> statement_, packageStatement_, indexStatement_;
 };

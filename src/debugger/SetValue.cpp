@@ -15,6 +15,16 @@ const char* const SetValueSQL =
     "  :status := DBMS_DEBUG.SET_VALUE(0, :assignment);\n"
     "END;";
 
+const char* const SetPackageValueSQL =
+    "DECLARE\n"
+    "  l_handle DBMS_DEBUG.PROGRAM_INFO;\n"
+    "BEGIN\n"
+    "  l_handle.Namespace := DBMS_DEBUG.namespace_pkgspec_or_toplevel;\n"
+    "  l_handle.Owner := :owner;\n"
+    "  l_handle.Name := :package;\n"
+    "  :status := DBMS_DEBUG.SET_VALUE(l_handle, :assignment);\n"
+    "END;";
+
 bool IdentifierStart(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -113,11 +123,18 @@ bool NumberLiteralFits(const TVariable& variable)
     return ParseNumber(variable.Value).has_value();
 }
 
-int SetValue(TOraSession& session, const std::string& assignment)
+int SetValue(TOraSession& session, const std::string& assignment, const TValueScope& scope)
 {
     TOraSQL statement(&session);
-    statement.SQL().SetText(SetValueSQL);
+    const bool package = !scope.Package.empty();
+    statement.SQL().SetText(package ? SetPackageValueSQL : SetValueSQL);
     statement.Params().Clear();
+    if (package) {
+        statement.Params().Add("owner", TParamDirection::In, TOraDataType::String, 128);
+        statement.Params().Add("package", TParamDirection::In, TOraDataType::String, 128);
+        statement.ParamByName("owner").SetAsString(scope.Owner);
+        statement.ParamByName("package").SetAsString(scope.Package);
+    }
     statement.Params().Add("status", TParamDirection::Out, TOraDataType::Integer);
     statement.Params().Add("assignment", TParamDirection::In, TOraDataType::String, 32767);
     statement.ParamByName("assignment").SetAsString(assignment);

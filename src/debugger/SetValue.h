@@ -23,9 +23,10 @@ std::string AssignmentStatement(const std::string& name, const std::string& valu
 // or its type is not known and the value it holds is a number.
 bool NumberLiteralFits(const TVariable& variable);
 
-// SET_VALUE(0, assignment) on the debugger session: the status it returned.
-// Throws EOraError.
-int SetValue(TOraSession& debuggerSession, const std::string& assignment);
+// SET_VALUE(0, assignment) on the debugger session, or for a package's
+// variable SET_VALUE(handle, assignment): the status it returned. Throws
+// EOraError.
+int SetValue(TOraSession& debuggerSession, const std::string& assignment, const TValueScope& scope = {});
 
 // The name of a DBMS_DEBUG status ("success", "error_illegal_value" ...).
 std::string DebugStatusName(int status);

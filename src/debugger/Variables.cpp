@@ -16,6 +16,8 @@ namespace ps = sandbox::plsql;
 const char* const SourceSQL =
     "SELECT text FROM sys.all_source WHERE owner = :owner AND name = :name "
     "AND type IN ('FUNCTION', 'PROCEDURE', 'PACKAGE BODY') ORDER BY type, line";
+const char* const TypedSourceSQL =
+    "SELECT text FROM sys.all_source WHERE owner = :owner AND name = :name AND type = :type ORDER BY line";
 
 bool Holds(const ps::Routine& r, int line)
 {
@@ -183,12 +185,35 @@ std::vector<std::string> NamesInScope(const std::string& source, int line, const
     return names;
 }
 
-std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name)
+std::vector<std::string> PackageVariableNames(const std::string& specSource, const std::string& bodySource,
+                                              const TColumnSource& columns, std::map<std::string, TValueType>* types)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    const AddName add = [&](const std::string& name) {
+        if (!name.empty() && seen.insert(name).second)
+            names.push_back(name);
+    };
+    // The specification's types are visible in the body.
+    RecordTypes records;
+    records.columns = &columns;
+    records.scalars = types;
+    for (const std::string* source : {&specSource, &bodySource}) {
+        const ps::ParsedSource parsed = ps::parseSource(*source);
+        if (parsed.packageBlock && (parsed.kind == ps::SourceKind::Package || parsed.kind == ps::SourceKind::PackageBody))
+            AddDeclared(*parsed.packageBlock, add, records);
+    }
+    return names;
+}
+
+std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name, const char* type)
 {
     TSmartQuery query(&session);
-    query.SQL().SetText(SourceSQL);
+    query.SQL().SetText(type ? TypedSourceSQL : SourceSQL);
     query.ParamByName("owner").SetAsString(owner);
     query.ParamByName("name").SetAsString(name);
+    if (type)
+        query.ParamByName("type").SetAsString(type);
     query.Open();
     std::string text;
     for (query.First(); !query.Eof(); query.Next()) {
@@ -209,7 +234,8 @@ std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::ve
     return ReadVariables(reader.Source(), names);
 }
 
-std::vector<TVariable> ReadVariables(const TValueSource& source, const std::vector<std::string>& names)
+std::vector<TVariable> ReadVariables(const TValueSource& source, const std::vector<std::string>& names,
+                                     const TIndexSource& indexes)
 {
     auto read = [&](const std::string& name) {
         const TValueRead r = source(name);
@@ -221,8 +247,16 @@ std::vector<TVariable> ReadVariables(const TValueSource& source, const std::vect
         variables.push_back({name, value, status == 0 || status == StatusNullValue});
         if (status != StatusIndexedTable)
             continue;
-        // Elements from index 1 on, up to the first index that has none
-        // (a sparse table shows its elements up to its first gap).
+        if (const auto listed = indexes ? indexes(name) : std::nullopt) {
+            for (long long i : *listed) {
+                const std::string element = name + "(" + std::to_string(i) + ")";
+                const auto [elementStatus, elementValue] = read(element);
+                variables.push_back({element, elementValue, elementStatus == 0 || elementStatus == StatusNullValue});
+            }
+            continue;
+        }
+        // Without a list of indexes: elements from index 1 on, up to the
+        // first index that has none.
         for (int i = 1; i <= MaxElementsShown; ++i) {
             const std::string element = name + "(" + std::to_string(i) + ")";
             const auto [elementStatus, elementValue] = read(element);

@@ -24,6 +24,10 @@ struct TVariable {
     std::string Value;   // the value, or why there is none ("NULL", a status name)
     bool Settable = false;   // a scalar that was read (its value or NULL)
     TValueType Type = TValueType::Unknown;
+    // A package variable: its package, and its name there (Name shows
+    // "PACKAGE.NAME"). Empty for the current frame's.
+    TValueScope Scope;
+    std::string ReadName;
 };
 
 // The names in scope at `line` of a stored unit's source (as ALL_SOURCE holds
@@ -40,14 +44,25 @@ struct TVariable {
 std::vector<std::string> NamesInScope(const std::string& source, int line, const TColumnSource& columns = {},
                                       std::map<std::string, TValueType>* types = nullptr);
 
+// The variables a package's specification and body declare at package
+// level (records by field, as NamesInScope).
+std::vector<std::string> PackageVariableNames(const std::string& specSource, const std::string& bodySource,
+                                              const TColumnSource& columns = {},
+                                              std::map<std::string, TValueType>* types = nullptr);
+
 // The stored source of a function, procedure or package body, lines joined
-// by LF; empty when there is none. Throws EOraError.
-std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name);
+// by LF; empty when there is none. With `type` ("PACKAGE") that type's
+// source only. Throws EOraError.
+std::string ReadUnitSource(TOraSession& session, const std::string& owner, const std::string& name,
+                           const char* type = nullptr);
 
 // GET_VALUE of each name in the current frame; a collection is followed by
 // its elements ("T(1)", "T(2)" ...). Throws EOraError.
 std::vector<TVariable> ReadVariables(TOraSession& debuggerSession, const std::vector<std::string>& names);
-std::vector<TVariable> ReadVariables(const TValueSource& read, const std::vector<std::string>& names);
+// A collection's elements come from `indexes` (GET_INDEXES: sparse tables
+// too) where it answers, else by probing from 1 to the first gap.
+std::vector<TVariable> ReadVariables(const TValueSource& read, const std::vector<std::string>& names,
+                                     const TIndexSource& indexes = {});
 
 // Elements of a collection read at most.
 inline constexpr int MaxElementsShown = 100;
