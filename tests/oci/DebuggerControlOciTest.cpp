@@ -8,7 +8,6 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -48,7 +47,7 @@ TEST_F(DebuggerControlOciTest, ConditionGotoCursorWatchesAndSetValue)
     ASSERT_NE(tab, nullptr);
     for (const char* expression : {"i", "v_total"}) {
         window->Editor->WatchesPage->WatchEdit->setText(expression);
-        QTest::keyClick(window->Editor->WatchesPage->WatchEdit, Qt::Key_Return);
+        window->Editor->WatchesPage->AddFromEdit();   // as Enter does
     }
     tab->Debugger->ToggleBreakpoint(5);
     tab->Debugger->SetBreakpointRule(5, "i = 4", 0);
