@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run install test bench fuzz sanitize clean
+.PHONY: all deps configure build run install test bench fuzz sanitize tsan clean
 
 all: build
 
@@ -51,5 +51,22 @@ sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 1200
 
+# The debugger's tests (DBMS_DEBUG's rendezvous, the debug traces and
+# inspection calls over real PL/SQL, the GUI's debugger) built with
+# ThreadSanitizer in their own build dir; any report fails the run.
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+TSAN_ENV = QT_QPA_PLATFORM=offscreen \
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp"
+tsan: deps
+	@test -f build-tsan/CMakeCache.txt || cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug \
+		$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache) \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$(TSAN_FLAGS)" -DCMAKE_SHARED_LINKER_FLAGS="$(TSAN_FLAGS)"
+	@cmake --build build-tsan -j $(JOBS) --target test_dbms_debug test_plsql test_ui
+	@$(TSAN_ENV) build-tsan/tests/test_dbms_debug
+	@$(TSAN_ENV) build-tsan/tests/test_plsql --gtest_filter='*Debug*:*Probe*:*LineMap*:*Initialize*'
+	@$(TSAN_ENV) build-tsan/tests/test_ui \
+		--gtest_filter='BreakPointModel*:CallStack*:DebugRun*:PLSQLRunInfo*:ProgramCall*:ProgramRun*:SampleDebugger*:VariablesScope*'
+
 clean:
-	rm -rf $(BUILD) build-fuzz build-sanitize
+	rm -rf $(BUILD) build-fuzz build-sanitize build-tsan

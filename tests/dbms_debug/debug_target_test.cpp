@@ -76,6 +76,18 @@ protected:
         return f.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     }
 
+    // The next call is debugged from its start: its start event, then a
+    // run to its end.
+    void nextCallIsDebuggedFromItsStart()
+    {
+        auto next = runTarget(target);
+        ASSERT_EQ(target.synchronize(info, all, 5), success);
+        EXPECT_EQ(info.reason, reason_interpreter_starting);
+        ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+        EXPECT_EQ(info.terminated, 1);
+        ASSERT_TRUE(finished(next));
+    }
+
     int setBreakpoint(int line)
     {
         ProgramInfo p;
@@ -255,12 +267,7 @@ TEST_F(DebugTargetTest, ANewDebuggerIsNotHandedAnOldRunsExit)
     target.attach();
     EXPECT_EQ(target.synchronize(info, all, 1), error_timeout);
     // The next call is the new debugger's, from its start.
-    auto next = runTarget(target);
-    ASSERT_EQ(target.synchronize(info, all, 5), success);
-    EXPECT_EQ(info.reason, reason_interpreter_starting);
-    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
-    EXPECT_EQ(info.terminated, 1);
-    ASSERT_TRUE(finished(next));
+    nextCallIsDebuggedFromItsStart();
 }
 
 TEST_F(DebugTargetTest, TheEndComesBeforeTheNextCallsStart)
@@ -355,10 +362,5 @@ TEST_F(DebugTargetTest, NodebugOnTimeoutReportsNothingAfterward)
     EXPECT_EQ(target.synchronize(info, all, 30), error_timeout);
     // DEBUG_ON again: the next call is debugged from its start.
     target.setDebugMode(true);
-    auto next = runTarget(target);
-    ASSERT_EQ(target.synchronize(info, all, 5), success);
-    EXPECT_EQ(info.reason, reason_interpreter_starting);
-    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
-    EXPECT_EQ(info.terminated, 1);
-    ASSERT_TRUE(finished(next));
+    nextCallIsDebuggedFromItsStart();
 }

@@ -112,6 +112,36 @@ protected:
         return target_.get();
     }
 
+    // SET_BREAKPOINT in a unit of DEMO: "status#number".
+    std::string setBreakpoint(const std::string& unit, int nameSpace, int line)
+    {
+        auto b = outBinds({"status", "number"});
+        b.push_back(textBind("name", unit));
+        b.push_back(intBind("ns", nameSpace));
+        b.push_back(intBind("line", line));
+        auto v = debuggerCall("DECLARE h DBMS_DEBUG.PROGRAM_INFO; n BINARY_INTEGER; BEGIN h.name := :name; "
+                              "h.owner := 'DEMO'; h.namespace := :ns; "
+                              ":status := DBMS_DEBUG.SET_BREAKPOINT(h, :line, n); :number := n; END;",
+                              b);
+        return v[0] + "#" + v[1];
+    }
+
+    // IN binds (an empty text binds NULL).
+    static sandbox::BindVar textBind(const char* name, const std::string& value)
+    {
+        sandbox::BindVar b;
+        b.name = name;
+        b.value = value.empty() ? sandbox::Value() : sandbox::Value::string(value);
+        return b;
+    }
+    static sandbox::BindVar intBind(const char* name, int value)
+    {
+        sandbox::BindVar b;
+        b.name = name;
+        b.value = sandbox::Value::integer(value);
+        return b;
+    }
+
     std::unique_ptr<sandbox::Session> debugger;
 
 private:

@@ -53,23 +53,7 @@ TEST_F(DebugCalls, BreakpointTablesAreIndexedByBreakpointNumber)
     run(kCalleeBody);
     run(kProc);
     startTarget("BEGIN\n  dc_proc;\nEND;");
-    auto set = [this](const char* name, int nameSpace, int line) {
-        auto b = outBinds({"status", "number"});
-        b.emplace_back();
-        b.back().name = "name";
-        b.back().value = sandbox::Value::string(name);
-        b.emplace_back();
-        b.back().name = "ns";
-        b.back().value = sandbox::Value::integer(nameSpace);
-        b.emplace_back();
-        b.back().name = "line";
-        b.back().value = sandbox::Value::integer(line);
-        auto v = debuggerCall("DECLARE h DBMS_DEBUG.PROGRAM_INFO; n BINARY_INTEGER; BEGIN h.name := :name; "
-                              "h.owner := 'DEMO'; h.namespace := :ns; "
-                              ":status := DBMS_DEBUG.SET_BREAKPOINT(h, :line, n); :number := n; END;",
-                              b);
-        return v[0] + "#" + v[1];
-    };
+    auto set = [this](const char* name, int nameSpace, int line) { return setBreakpoint(name, nameSpace, line); };
     EXPECT_EQ(set("DC_PROC", 1, 3), "0#1");
     EXPECT_EQ(set("DC_PKG", 2, 5), "0#2");
     EXPECT_EQ(set("DC_PROC", 1, 4), "0#3");

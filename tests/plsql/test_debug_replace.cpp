@@ -53,23 +53,15 @@ protected:
     int breakpointCall(const char* call, int number)
     {
         auto b = outBinds({"s"});
-        b.emplace_back();
-        b.back().name = "n";
-        b.back().value = sandbox::Value::integer(number);
+        b.push_back(intBind("n", number));
         return std::stoi(debuggerCall(std::string("BEGIN :s := DBMS_DEBUG.") + call + "(:n); END;", b)[0]);
     }
 
+    // A breakpoint in DR_PROC: its number, or minus the status.
     int setBreakpoint(int line)
     {
-        auto b = outBinds({"s", "n"});
-        b.emplace_back();
-        b.back().name = "line";
-        b.back().value = sandbox::Value::integer(line);
-        auto v = debuggerCall("DECLARE h DBMS_DEBUG.PROGRAM_INFO; n BINARY_INTEGER; BEGIN h.name := 'DR_PROC'; "
-                              "h.owner := 'DEMO'; h.namespace := 1; :s := DBMS_DEBUG.SET_BREAKPOINT(h, :line, n); "
-                              ":n := n; END;",
-                              b);
-        return v[0] == "0" ? std::stoi(v[1]) : -std::stoi(v[0]);
+        std::string r = DebugSessionTest::setBreakpoint("DR_PROC", 1, line);
+        return r.rfind("0#", 0) == 0 ? std::stoi(r.substr(2)) : -std::stoi(r);
     }
 
     std::unique_ptr<sandbox::Session> other;

@@ -76,9 +76,9 @@ protected:
     std::string get(const std::string& name, int frame, const std::string& format = "")
     {
         auto b = outBinds({"status", "value"});
-        b.push_back(text("name", name));
-        b.push_back(text("format", format));
-        b.push_back(number("frame", frame));
+        b.push_back(textBind("name", name));
+        b.push_back(textBind("format", format));
+        b.push_back(intBind("frame", frame));
         auto v = debuggerCall("DECLARE v VARCHAR2(200); BEGIN "
                               ":status := DBMS_DEBUG.GET_VALUE(:name, :frame, v, :format); :value := v; END;",
                               b);
@@ -89,8 +89,8 @@ protected:
     std::string getInPackage(const std::string& package, const std::string& name)
     {
         auto b = outBinds({"status", "value"});
-        b.push_back(text("pkg", package));
-        b.push_back(text("name", name));
+        b.push_back(textBind("pkg", package));
+        b.push_back(textBind("name", name));
         auto v = debuggerCall("DECLARE h DBMS_DEBUG.PROGRAM_INFO; v VARCHAR2(200); BEGIN "
                               "h.namespace := DBMS_DEBUG.namespace_pkgspec_or_toplevel; h.owner := 'DEMO'; "
                               "h.name := :pkg; :status := DBMS_DEBUG.GET_VALUE(:name, h, v); :value := v; END;",
@@ -101,35 +101,20 @@ protected:
     int set(int frame, const std::string& statement)
     {
         auto b = outBinds({"status"});
-        b.push_back(number("frame", frame));
-        b.push_back(text("stmt", statement));
+        b.push_back(intBind("frame", frame));
+        b.push_back(textBind("stmt", statement));
         return std::stoi(debuggerCall("BEGIN :status := DBMS_DEBUG.SET_VALUE(:frame, :stmt); END;", b)[0]);
     }
 
     int setInPackage(const std::string& package, const std::string& statement)
     {
         auto b = outBinds({"status"});
-        b.push_back(text("pkg", package));
-        b.push_back(text("stmt", statement));
+        b.push_back(textBind("pkg", package));
+        b.push_back(textBind("stmt", statement));
         return std::stoi(debuggerCall("DECLARE h DBMS_DEBUG.PROGRAM_INFO; BEGIN h.owner := 'DEMO'; h.name := :pkg; "
                                       "h.namespace := DBMS_DEBUG.namespace_pkgspec_or_toplevel; "
                                       ":status := DBMS_DEBUG.SET_VALUE(h, :stmt); END;",
                                       b)[0]);
-    }
-
-    static sandbox::BindVar text(const char* name, const std::string& value)
-    {
-        sandbox::BindVar b;
-        b.name = name;
-        b.value = value.empty() ? sandbox::Value() : sandbox::Value::string(value);
-        return b;
-    }
-    static sandbox::BindVar number(const char* name, int value)
-    {
-        sandbox::BindVar b;
-        b.name = name;
-        b.value = sandbox::Value::integer(value);
-        return b;
     }
 };
 
@@ -274,8 +259,8 @@ TEST_F(DebugValues, GetIndexesListsSparseCollections)
     };
     for (const Case& c : cases) {
         auto b = outBinds({"status", "list"});
-        b.push_back(text("name", c.name));
-        b.push_back(number("frame", c.frame));
+        b.push_back(textBind("name", c.name));
+        b.push_back(intBind("frame", c.frame));
         auto v = debuggerCall("DECLARE e DBMS_DEBUG.INDEX_TABLE; h DBMS_DEBUG.PROGRAM_INFO; l VARCHAR2(200); "
                               "BEGIN :status := DBMS_DEBUG.GET_INDEXES(:name, :frame, h, e); "
                               "FOR i IN 1 .. e.COUNT LOOP l := l || CASE WHEN i > 1 THEN ',' END || e(i); END LOOP; "
