@@ -6,6 +6,7 @@
 #include "debugger/DebugRun.h"
 #include "db/OraError.h"
 #include "editor/CallStackView.h"
+#include "editor/WatchesView.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/AppImages.h"
 #include "views/BusyWait.h"
@@ -112,6 +113,25 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
             db::ShowError(e);
         }
     };
+    Editor->WatchesPage->OnAdd = [this](const std::string& expression) {
+        if (wait_->Busy())
+            return false;
+        try {
+            return AddWatch(expression);
+        } catch (const std::exception& e) {
+            db::ShowError(e);
+            return false;
+        }
+    };
+    Editor->OnModifyVariable = [this](const TVariable& variable, const std::string& value) {
+        if (wait_->Busy())
+            return;
+        try {
+            ModifyVariable(variable, value);
+        } catch (const std::exception& e) {
+            db::ShowError(e);
+        }
+    };
     Splitter1->addWidget(Editor);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({240, 560});
@@ -172,7 +192,8 @@ void TTarnelMainForm::createActions()
                               &T::actToggleBreakpointExecute);
     actClearAllBreakpoints = act("actClearAllBreakpoints", "Clear All Breakpoints", QKeySequence("Shift+Ctrl+F8"), 6,
                                  &T::actClearAllBreakpointsExecute);
-    actDebugGotoCursor = act("actDebugGotoCursor", "Goto Cursor", QKeySequence("F4"), 2, nullptr);
+    actDebugGotoCursor = act("actDebugGotoCursor", "Goto Cursor", QKeySequence("F4"), 2,
+                             &T::actDebugGotoCursorExecute);
     actDebugPause = act("actDebugPause", "Pause", QKeySequence("Esc"), 3, &T::actDebugPauseExecute);
 }
 

@@ -28,6 +28,7 @@ class TPLSQLEditor;
 class TProcedureItem;
 class TSPExecuteThread;
 class TTransactions;
+struct TVariable;
 
 class TTarnelMainForm : public QMainWindow {
     Q_OBJECT
@@ -103,6 +104,13 @@ public:
     void actToggleBreakpointExecute();
     void actClearAllBreakpointsExecute();
     void actDebugPauseExecute() {}
+    // During a stopped run in the debugged program's tab: runs to the caret line.
+    void actDebugGotoCursorExecute();
+    // Enter in the Watches page's line: adds a watch to the active tab.
+    bool AddWatch(const std::string& expression);
+    // A value edited on the Variables page at a stop: SET_VALUE, its status
+    // in the log (and in a box when it failed), then the pages read again.
+    void ModifyVariable(const TVariable& variable, const std::string& value);
     void mCommitDebuggerClick();
     void mRollbackDebuggerClick();
     void mCommitTargetClick();

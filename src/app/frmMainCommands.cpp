@@ -11,7 +11,8 @@
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
 #include "debugger/SPExecuteThread.h"
-#include "debugger/Variables.h"
+#include "debugger/SetValue.h"
+#include "debugger/StopPages.h"
 #include "editor/frmSetParameters.h"
 #include "editor/CallStackView.h"
 #include "editor/SourceFiles.h"
@@ -263,24 +264,77 @@ void TTarnelMainForm::RunDebugCommand(int command)
 
 void TTarnelMainForm::showCallStack()
 {
-    std::vector<TStackFrame> frames;
-    std::vector<TVariable> variables;
+    TStopPages pages;
     if (ExecuteThread() && debugRun_->State() == TRunState::Stopped) {
         const TPLSQLRunInfo stop = debugRun_->RunInfo;
-        TOraSession& session = DataModule1->OraSession;
+        TPLSQLTabSheet* debugged = Editor->FindTab(ExecuteThread()->ProcedureItem.get());
+        TWatchList* watches = debugged ? debugged->Watches.get() : nullptr;
         try {
-            host_->Wait("Reading the call stack and the variables...", [&] {
-                frames = ReadBacktrace(session);
-                const std::string source = ReadUnitSource(session, stop.Owner, stop.Name);
-                variables = ReadVariables(session, NamesInScope(source, stop.Line));
-            });
+            host_->Wait("Reading the call stack, the variables and the watches...",
+                        [&] { pages = ReadStopPages(DataModule1->OraSession, stop, watches); });
         } catch (const std::exception& e) {
-            // The run goes on without its call stack or variables.
+            // The run goes on without its call stack, variables or watches.
             Editor->AppendLog(QString::fromUtf8(e.what()));
         }
+    } else {
+        for (int i = 0; i < Editor->TabCount(); ++i)
+            Editor->Tab(i)->Watches->ClearValues();
     }
-    Editor->CallStack->SetFrames(std::move(frames));
-    Editor->ShowVariables(variables);
+    Editor->CallStack->SetFrames(std::move(pages.Frames));
+    Editor->ShowVariables(pages.Variables);
+    Editor->ShowWatches();
+}
+
+void TTarnelMainForm::actDebugGotoCursorExecute()
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    if (!tab || !ExecuteThread() || debugRun_->State() != TRunState::Stopped)
+        return;
+    if (ExecuteThread()->ProcedureItem != tab->ProcedureItem) {
+        if (IModalUi* ui = ModalUi())
+            ui->ShowMessage(QStringLiteral("Goto Cursor runs to a line of the program being debugged (%1).")
+                                .arg(QString::fromStdString(ExecuteThread()->ProcedureItem->ProcedureFullName())));
+        return;
+    }
+    const CopyRunInfo copy{this};
+    debugRun().GotoCursor(*tab->Debugger, tab->CaretLine());
+    showCallStack();
+}
+
+bool TTarnelMainForm::AddWatch(const std::string& expression)
+{
+    TPLSQLTabSheet* tab = Editor->GetActiveTab();
+    const bool stopped = tab && ExecuteThread() && debugRun_->State() == TRunState::Stopped &&
+                         ExecuteThread()->ProcedureItem == tab->ProcedureItem;
+    return Editor->AddWatch(tab, expression, stopped ? &DataModule1->OraSession : nullptr);
+}
+
+void TTarnelMainForm::ModifyVariable(const TVariable& variable, const std::string& value)
+{
+    const std::string& name = variable.Name;
+    if (!ExecuteThread() || debugRun_->State() != TRunState::Stopped)
+        return;
+    struct ReadAgain {
+        TTarnelMainForm* window;
+        ~ReadAgain() { window->showCallStack(); }
+    } readAgain{this};
+    IModalUi* ui = ModalUi();
+    std::string assignment;
+    try {
+        assignment = AssignmentStatement(variable.ReadName.empty() ? name : variable.ReadName, value,
+                                         NumberLiteralFits(variable));
+    } catch (const std::invalid_argument& e) {
+        if (ui)
+            ui->ShowMessage(QString::fromUtf8(e.what()));
+        return;
+    }
+    int status = 0;
+    host_->Wait("Setting " + name + "...",
+                [&] { status = SetValue(DataModule1->OraSession, assignment, variable.Scope); });
+    const std::string outcome = DebugStatusName(status) + " (" + std::to_string(status) + ")";
+    Editor->AppendLog(QString::fromStdString("SET_VALUE " + assignment + " : " + outcome));
+    if (status != 0 && ui)
+        ui->ShowMessage(QString::fromStdString(name + " was not changed: " + outcome));
 }
 
 void TTarnelMainForm::OpenStackFrame(const std::string& owner, const std::string& name, int line)

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -48,6 +49,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     app.setApplicationName("Tarnel");
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tarnel.png");
+    // A second argument shows that page of the lower page control, with two
+    // watches and the breakpoint on line 3 disabled.
+    const int page = argc > 2 ? std::atoi(argv[2]) : -1;
 
     TScriptedUi ui;
     SetModalUi(&ui);
@@ -68,10 +72,15 @@ int main(int argc, char* argv[])
             tab->Debugger->ToggleBreakpoint(3);
             tab->ParamModel->GetItem(1)->SetValue("7839");
             tab->ProcedureItem->Script = BuildCallBlock(*tab->ProcedureItem);
+            if (page >= 0) {
+                tab->Debugger->SetBreakpointEnabled(3, false);
+                window.AddWatch("v_total");
+                window.AddWatch("v_sal * 12 + NVL(v_comm, 0)");
+            }
             window.actRunToCursor->trigger();
             window.actRunToExceptionExecute();   // on to the breakpoint on line 12
         }
-        window.Editor->PageControl2->setCurrentIndex(3);
+        window.Editor->PageControl2->setCurrentIndex(page >= 0 ? page : 3);
         QTimer::singleShot(800, &app, [&] {
             QPixmap shot = window.grab();
             result = shot.save(out) ? 0 : 1;

@@ -13,6 +13,11 @@ TConnectDialogModel::TConnectDialogModel(TOraSession& session)
 {
 }
 
+TConnectDialogModel::~TConnectDialogModel()
+{
+    db::WipeString(Password);
+}
+
 TConnectDialogModel::Outcome TConnectDialogModel::Submit()
 {
     session_.SetUsername(Username);

@@ -18,6 +18,9 @@ public:
     // Filled from the session's user name, password and server; the server
     // list is "sandbox" and the aliases of tnsnames.ora.
     explicit TConnectDialogModel(TOraSession& session);
+    ~TConnectDialogModel();   // wipes the password
+    TConnectDialogModel(const TConnectDialogModel&) = delete;
+    TConnectDialogModel& operator=(const TConnectDialogModel&) = delete;
 
     std::string Username, Password, Server;
     const std::vector<std::string>& Servers() const { return servers_; }

@@ -1,9 +1,10 @@
 // Driver: choosing the driver that serves a server name.
 #include "db/Driver.h"
 
-#include "db/SandboxDriver.h"
+#include "db/OraError.h"
 #include "db/oci/OciDriver.h"
 
+#include <atomic>
 #include <cctype>
 
 namespace db {
@@ -18,7 +19,14 @@ bool startsWithNoCase(const std::string& s, const char* prefix)
     return true;
 }
 
+std::atomic<std::shared_ptr<Driver> (*)()> sandboxFactory{nullptr};
+
 } // namespace
+
+void RegisterSandboxDriver(std::shared_ptr<Driver> (*make)())
+{
+    sandboxFactory = make;
+}
 
 bool IsSandboxServer(const std::string& server)
 {
@@ -31,8 +39,12 @@ bool IsSandboxServer(const std::string& server)
 
 std::shared_ptr<Driver> DriverForServer(const std::string& server)
 {
-    if (IsSandboxServer(server))
-        return std::make_shared<SandboxDriver>();
+    if (IsSandboxServer(server)) {
+        if (auto make = sandboxFactory.load())
+            return make();
+        throw EOraError::Make(12154, "TNS:could not resolve the connect identifier specified "
+                                     "(this program was built without the embedded sandbox server)");
+    }
     return std::make_shared<OciDriver>();
 }
 

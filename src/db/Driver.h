@@ -65,8 +65,13 @@ public:
 };
 
 // The driver that serves `server`: "sandbox", "sandbox:PATH" or an empty name
-// give the embedded server; any other name is a real Oracle server.
+// give the embedded server; any other name is a real Oracle server. Throws
+// EOraError for a sandbox name in a program built without the sandbox driver.
 std::shared_ptr<Driver> DriverForServer(const std::string& server);
+
+// The embedded server's driver lives in a library of its own (so that this
+// layer does not carry the server); linking that library registers it here.
+void RegisterSandboxDriver(std::shared_ptr<Driver> (*make)());
 
 bool IsSandboxServer(const std::string& server);
 

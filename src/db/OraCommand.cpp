@@ -32,15 +32,12 @@ void TOraCommand::rereadBinds()
     params_ = std::move(fresh);
 }
 
-db::DriverResult TOraCommand::run(const std::function<void(db::DriverResult&)>& whileLocked)
+std::string TOraCommand::collectBinds(std::vector<db::DriverBind>& binds, std::vector<TOraParam*>& sent)
 {
     if (!session_)
         throw std::logic_error("statement has no session");
     std::string text = sql_.Text();
     auto& params = Params();
-
-    std::vector<db::DriverBind> binds;
-    std::vector<TOraParam*> sent;
     for (const auto& name : db::FindBindNames(text)) {
         TOraParam* p = params.FindParam(name);
         if (!p)
@@ -48,9 +45,32 @@ db::DriverResult TOraCommand::run(const std::function<void(db::DriverResult&)>& 
         binds.push_back({p->Name(), p->DataType(), p->Direction(), p->Size(), p->Value()});
         sent.push_back(p);
     }
-    db::DriverResult result = session_->Execute(text, binds, whileLocked);
+    return text;
+}
+
+void TOraCommand::writeBack(const std::vector<db::DriverBind>& binds, const std::vector<TOraParam*>& sent)
+{
     for (size_t i = 0; i < binds.size(); ++i)
         if (binds[i].direction != TParamDirection::In)
             sent[i]->SetValue(binds[i].value);
+}
+
+db::DriverResult TOraCommand::run(const std::function<void(db::DriverResult&)>& whileLocked)
+{
+    std::vector<db::DriverBind> binds;
+    std::vector<TOraParam*> sent;
+    std::string text = collectBinds(binds, sent);
+    db::DriverResult result = session_->Execute(text, binds, whileLocked);
+    writeBack(binds, sent);
     return result;
+}
+
+db::CursorLease TOraCommand::runLeased()
+{
+    std::vector<db::DriverBind> binds;
+    std::vector<TOraParam*> sent;
+    std::string text = collectBinds(binds, sent);
+    db::CursorLease lease = session_->OpenCursor(text, binds);
+    writeBack(binds, sent);
+    return lease;
 }

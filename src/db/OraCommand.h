@@ -8,6 +8,7 @@
 // variables stay as declared; those the text does not use are not sent.
 #pragma once
 
+#include "db/CursorLease.h"
 #include "db/Driver.h"
 #include "db/OraParam.h"
 #include "db/OraStrings.h"
@@ -57,9 +58,14 @@ protected:
     // the variables, and hands the result to `whileLocked` under the
     // session's lock.
     db::DriverResult run(const std::function<void(db::DriverResult&)>& whileLocked = {});
+    // Sends the text as run does and keeps a query's cursor open under a lease.
+    db::CursorLease runLeased();
 
 private:
     void rereadBinds();
+    // The binds the text uses, and the variables they came from.
+    std::string collectBinds(std::vector<db::DriverBind>& binds, std::vector<TOraParam*>& sent);
+    static void writeBack(const std::vector<db::DriverBind>& binds, const std::vector<TOraParam*>& sent);
 
     TOraSession* session_;
     TOraStrings sql_;

@@ -32,7 +32,7 @@ std::invalid_argument notAnInteger(const std::string& text)
 
 void TOraParam::SetAsInteger(int64_t value)
 {
-    value_ = std::to_string(value);
+    value_ = db::OraValue::Integer(value);
     if (dataType_ == TOraDataType::String)
         dataType_ = TOraDataType::Integer;
 }
@@ -47,7 +47,7 @@ void TOraParam::SetAsNumber(const std::string& decimal)
     auto n = sandbox::Number::parse(decimal);
     if (!n)
         throw std::invalid_argument("'" + decimal + "' is not a valid number");
-    value_ = n->toString();
+    value_ = db::OraValue::Number(n->toString());
     if (dataType_ == TOraDataType::String)
         dataType_ = TOraDataType::Number;
 }

@@ -2,6 +2,7 @@
 #include "db/OraSession.h"
 
 #include "db/ConnectPrompt.h"
+#include "db/LeaseState.h"
 #include "db/OraError.h"
 #include "db/OraParam.h"
 #include "db/ScriptSplitter.h"
@@ -13,11 +14,19 @@ TOraSession::~TOraSession()
     Disconnect();
 }
 
+void TOraSession::SetPassword(std::string v)
+{
+    password_.Assign(v);
+    db::WipeString(v);
+}
+
 std::string TOraSession::ConnectString() const
 {
     std::string s = username_;
-    if (!password_.empty())
-        s += "/" + password_;
+    if (!password_.Empty()) {
+        s += "/";
+        s += password_.View();
+    }
     if (!server_.empty())
         s += "@" + server_;
     return s;
@@ -25,18 +34,18 @@ std::string TOraSession::ConnectString() const
 
 void TOraSession::SetConnectString(const std::string& connectString)
 {
-    std::string rest = connectString;
+    std::string_view rest = connectString;
     server_.clear();
     if (auto at = rest.rfind('@'); at != std::string::npos) {
-        server_ = rest.substr(at + 1);
-        rest.erase(at);
+        server_ = std::string(rest.substr(at + 1));
+        rest = rest.substr(0, at);
     }
-    password_.clear();
+    password_.Clear();
     if (auto slash = rest.find('/'); slash != std::string::npos) {
-        password_ = rest.substr(slash + 1);
-        rest.erase(slash);
+        password_.Assign(rest.substr(slash + 1));
+        rest = rest.substr(0, slash);
     }
-    username_ = rest;
+    username_ = std::string(rest);
 }
 
 bool TOraSession::Connect()
@@ -57,7 +66,15 @@ void TOraSession::ConnectDirect()
     if (Connected())
         return;
     auto driver = driver_ ? driver_ : db::DriverForServer(server_);
-    auto conn = driver->connect(username_, password_, server_);
+    std::string password(password_.View());
+    std::unique_ptr<db::DriverSession> conn;
+    try {
+        conn = driver->connect(username_, password, server_);
+    } catch (...) {
+        db::WipeString(password);
+        throw;
+    }
+    db::WipeString(password);
     std::lock_guard lock(stateMutex_);
     if (conn_) {
         conn->close();   // another thread connected meanwhile
@@ -67,17 +84,33 @@ void TOraSession::ConnectDirect()
     connected_ = true;
 }
 
+void TOraSession::ConnectAs(const TOraSession& source)
+{
+    if (Connected())
+        return;
+    username_ = source.username_;
+    server_ = source.server_;
+    password_.Assign(source.password_.View());
+    ConnectDirect();
+}
+
 void TOraSession::Disconnect()
 {
-    std::lock_guard exec(execMutex_);
+    std::lock_guard exec(*execMutex_);
+    if (lease_) {
+        lease_->Revoke("the session disconnected");
+        lease_.reset();
+    }
     std::unique_ptr<db::DriverSession> conn;
     {
         std::lock_guard lock(stateMutex_);
         conn = std::move(conn_);
         connected_ = false;
     }
-    if (conn)
+    if (conn) {
         conn->close();
+        password_.Clear();
+    }
 }
 
 void TOraSession::Cancel()
@@ -119,7 +152,38 @@ db::DriverResult TOraSession::Execute(const std::string& text, std::vector<db::D
 {
     ensureConnected();
     checkAllBound(text, binds);
-    std::lock_guard exec(execMutex_);
+    std::lock_guard exec(*execMutex_);
+    db::DriverResult result = runLocked(text, binds, "another statement ran on the session");
+    if (whileLocked)
+        whileLocked(result);
+    result.cursor.reset();   // rows are read under the lock or not at all
+    return result;
+}
+
+db::CursorLease TOraSession::OpenCursor(const std::string& text, std::vector<db::DriverBind>& binds)
+{
+    ensureConnected();
+    checkAllBound(text, binds);
+    std::lock_guard exec(*execMutex_);
+    db::DriverResult result = runLocked(text, binds, "another cursor was opened on the session");
+    auto state = std::make_shared<db::LeaseState>();
+    state->exec = execMutex_;
+    if (result.cursor) {
+        state->columns = result.cursor->columns();
+        state->cursor = std::move(result.cursor);
+        lease_ = state;
+    }
+    state->result = std::move(result);
+    return db::CursorLease(std::move(state));
+}
+
+db::DriverResult TOraSession::runLocked(const std::string& text, std::vector<db::DriverBind>& binds,
+                                        const char* leaseClosedBecause)
+{
+    if (lease_) {
+        lease_->Revoke(leaseClosedBecause);
+        lease_.reset();
+    }
     db::DriverSession* conn;
     {
         std::lock_guard lock(stateMutex_);
@@ -134,9 +198,5 @@ db::DriverResult TOraSession::Execute(const std::string& text, std::vector<db::D
                                   b.direction == TParamDirection::Out ? db::OraValue() : b.value});
     db::NotifyStatement(observed);
 
-    db::DriverResult result = conn->execute(text, binds);
-    if (whileLocked)
-        whileLocked(result);
-    result.cursor.reset();   // rows are read under the lock or not at all
-    return result;
+    return conn->execute(text, binds);
 }

@@ -4,11 +4,17 @@
 //
 // Thread use: any thread may execute; executions are serialised by the
 // session's lock. Cancel may be called from any thread at any time.
+//
+// The password is kept in a wiped, non-dumpable buffer (db::Secret) from
+// when it is given until the session disconnects; a second session logs on
+// with it through ConnectAs, without it passing through a connect string.
 // Connect, Disconnect and the property setters belong to the thread that
 // owns the session (the UI thread in the application).
 #pragma once
 
+#include "db/CursorLease.h"
 #include "db/Driver.h"
+#include "db/Secret.h"
 
 #include <atomic>
 #include <functional>
@@ -33,8 +39,9 @@ public:
 
     const std::string& Username() const { return username_; }
     void SetUsername(std::string v) { username_ = std::move(v); }
-    const std::string& Password() const { return password_; }
-    void SetPassword(std::string v) { password_ = std::move(v); }
+    // A copy: the caller wipes it (db::WipeString) when done.
+    std::string Password() const { return std::string(password_.View()); }
+    void SetPassword(std::string v);
     const std::string& Server() const { return server_; }
     void SetServer(std::string v) { server_ = std::move(v); }
 
@@ -63,6 +70,10 @@ public:
     bool Connect();
     // Logs on with the values held, never prompting; throws EOraError.
     void ConnectDirect();
+    // Logs on directly as the same user on the same server as `source`,
+    // with the password `source` holds; throws EOraError.
+    void ConnectAs(const TOraSession& source);
+    // Closes an open lease, logs off and forgets the password.
     void Disconnect();
 
     // Asks the statement running on this session to stop (ORA-01013).
@@ -79,16 +90,28 @@ public:
     db::DriverResult Execute(const std::string& text, std::vector<db::DriverBind>& binds,
                              const ResultConsumer& whileLocked = {});
 
+    // Runs one statement as Execute does and, for a query, keeps its cursor
+    // open under the returned lease (see CursorLease) so that its rows are
+    // fetched in ranges. Out values are written into `binds` at once.
+    db::CursorLease OpenCursor(const std::string& text, std::vector<db::DriverBind>& binds);
+
 private:
     void ensureConnected();
+    // The statement's run under the lock (held by the caller): the open
+    // lease is closed first, then the statement is observed and sent.
+    db::DriverResult runLocked(const std::string& text, std::vector<db::DriverBind>& binds,
+                               const char* leaseClosedBecause);
 
     std::string name_ = "OraSession";
-    std::string username_, password_, server_;
+    std::string username_, server_;
+    db::Secret password_;
     bool connectPrompt_ = true;
     IConnectPrompt* prompt_ = nullptr;
     std::shared_ptr<db::Driver> driver_;
 
-    std::mutex execMutex_;     // one statement at a time
+    // One statement at a time; shared with the open lease (see LeaseState).
+    std::shared_ptr<std::mutex> execMutex_ = std::make_shared<std::mutex>();
+    std::shared_ptr<db::LeaseState> lease_;   // the open lease; under execMutex_
     std::mutex stateMutex_;    // guards conn_ for Cancel from another thread
     std::unique_ptr<db::DriverSession> conn_;
     std::atomic<bool> connected_{false};

@@ -33,32 +33,57 @@ int TOraField::AsInteger() const
     return p.AsInteger();
 }
 
+std::string TOraField::AsNumber() const
+{
+    TOraParam p("", TParamDirection::In, TOraDataType::Number);
+    p.SetValue(value());
+    return p.AsNumber();
+}
+
+std::optional<db::OraDate> TOraField::AsDate() const
+{
+    const db::OraValue& v = value();
+    if (v.IsNull())
+        return std::nullopt;
+    if (auto date = v.AsDate())
+        return date;
+    throw std::invalid_argument("'" + *v + "' is not a valid date");
+}
+
 void TSmartQuery::Open()
 {
     Close();
-    std::vector<db::DriverColumn> columns;
+    db::CursorLease lease = runLeased();
     std::vector<std::vector<db::OraValue>> rows;
-    db::DriverResult result = run([&](db::DriverResult& r) {
-        if (!r.cursor)
-            return;
-        columns = r.cursor->columns();
-        std::vector<db::OraValue> row;
-        while (r.cursor->fetch(row))
-            rows.push_back(row);
-        r.cursor.reset();
-    });
+    while (lease.Fetch(rows, static_cast<size_t>(fetchRows_)) > 0 && fetchAll_) {
+    }
+    const db::DriverResult& result = lease.Result();
+    const auto& columns = lease.Columns();
     for (size_t i = 0; i < columns.size(); ++i)
         fields_.emplace_back(*this, static_cast<int>(i), columns[i]);
     rows_ = std::move(rows);
     row_ = 0;
     rowsAffected_ = result.rowCount;
     active_ = true;
+    if (!fetchAll_)
+        lease_ = std::move(lease);
     if (result.warningCode != 0)
         throw db::WarningError(result.warningCode, result.warningText);
 }
 
+void TSmartQuery::Next()
+{
+    if (row_ < rows_.size())
+        ++row_;
+    // Past the rows read: the lease reads the next range, none once
+    // exhausted, or raises why its session closed it.
+    if (row_ == rows_.size())
+        lease_.Fetch(rows_, static_cast<size_t>(fetchRows_));
+}
+
 void TSmartQuery::Close()
 {
+    lease_.Close();
     fields_.clear();
     rows_.clear();
     row_ = 0;

@@ -1,11 +1,13 @@
 // SmartQuery: a query: open it, walk its rows, read fields by position or
-// by name. Opening reads every row, so the session is free for other
-// statements while the rows are walked.
+// by name. By default opening reads every row, so the session is free for
+// other statements while the rows are walked; a query may instead keep its
+// cursor open and read its rows in ranges as they are walked.
 #pragma once
 
 #include "db/OraCommand.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ public:
     int AsInteger() const;
     int64_t AsLargeInt() const;
     const db::OraValue& Value() const { return value(); }
+    // Typed readers. AsNumber gives a NUMBER's exact decimal text ("" for
+    // NULL) and throws std::invalid_argument for text that is no number.
+    // AsDate gives a DATE with its century and time (nullopt for NULL) and
+    // throws std::invalid_argument for a value that is no date.
+    std::string AsNumber() const;
+    std::optional<db::OraDate> AsDate() const;
 
 private:
     const db::OraValue& value() const;
@@ -49,8 +57,18 @@ public:
     void Close();
     bool Active() const { return active_; }
 
+    // On (the default): Open reads every row. Off: Open keeps the cursor open
+    // under a lease (db::CursorLease) and reads FetchRows() rows, and Next
+    // reads the next range when it steps past the rows read; RecordCount
+    // counts the rows read so far. Another statement on the session closes
+    // the lease, and Next then throws EOraError ORA-01001.
+    bool FetchAll() const { return fetchAll_; }
+    void SetFetchAll(bool on) { fetchAll_ = on; }
+    int FetchRows() const { return fetchRows_; }
+    void SetFetchRows(int rows) { fetchRows_ = rows < 1 ? 1 : rows; }
+
     void First() { row_ = 0; }
-    void Next() { if (row_ < rows_.size()) ++row_; }
+    void Next();
     bool Eof() const { return row_ >= rows_.size(); }
     int RecordCount() const { return static_cast<int>(rows_.size()); }
     int RecNo() const { return static_cast<int>(row_); }
@@ -71,6 +89,9 @@ private:
 
     std::vector<TOraField> fields_;
     std::vector<std::vector<db::OraValue>> rows_;
+    db::CursorLease lease_;
+    bool fetchAll_ = true;
+    int fetchRows_ = 500;
     size_t row_ = 0;
     int64_t rowsAffected_ = 0;
     bool active_ = false;

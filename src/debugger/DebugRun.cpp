@@ -2,13 +2,16 @@
 #include "debugger/DebugRun.h"
 
 #include "catalog/DBObjects.h"
+#include "debugger/BreakpointStops.h"
 #include "debugger/DebugModule.h"
+#include "debugger/GetValue.h"
 #include "debugger/DebugRunHost.h"
 #include "debugger/ProgramCall.h"
 #include "debugger/OutputReader.h"
 #include "debugger/ProgramRun.h"
 
 #include <chrono>
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr int FlagsAbort = 8192;
+constexpr int ReasonBreakpoint = 3;   // reason_breakpoint
 const char* const SeparatorLine = "-----------------------------";  // 29 hyphens
 
 std::string Decimal(int value)
@@ -100,6 +104,8 @@ void TDebugRun::RunToCursor(const std::shared_ptr<TProcedureItem>& program, TSam
     ValidateArgumentValues(*program);
 
     State_ = TRunState::Starting;
+    for (const auto& breakpoint : debugger.Breakpoints().Items())
+        breakpoint->Hits = 0;
     try {
         TDataModule1& dm = DataModule_;
         PrepareTarget();
@@ -144,8 +150,7 @@ void TDebugRun::PrepareTarget()
     TOraSession& target = DataModule_.seTarget;
     if (target.Connected())
         return;
-    target.SetConnectString(DataModule_.OraSession.ConnectString());
-    target.ConnectDirect();
+    target.ConnectAs(DataModule_.OraSession);
     // Output stays on for the session; the worker's reading switches it on
     // again in case a program switched it off.
     if (OnOutput)
@@ -160,9 +165,14 @@ void TDebugRun::RunDebugCommand(TDebugCommand command)
     const std::shared_ptr<TProcedureItem> program = ExecuteThread_->ProcedureItem;
     TSampleDebugger* debugger = Host_.ActivateProgramTab(program.get());
 
+    // Step stops on the next line at its depth or above it; Step Into and
+    // Cancel stop wherever they stop.
+    const int ownDepth = command == dcStep                                ? RunInfo.StackDepth
+                         : command == dcStepInto || command == dcCancel ? INT_MAX
+                                                                         : 0;
     State_ = TRunState::Running;
     try {
-        DebugContinue(0, flags);
+        ContinueToStop(flags, debugger, ownDepth, 0);
         if (RunInfo.StackDepth <= 1)
             CloseRun(debugger, *program);
         else
@@ -173,6 +183,81 @@ void TDebugRun::RunDebugCommand(TDebugCommand command)
     }
     if (debugger)
         debugger->ApplyRunInfo(&RunInfo);
+}
+
+bool TDebugRun::GotoCursor(TSampleDebugger& debugger, int line)
+{
+    if (!ExecuteThread_ || State_ != TRunState::Stopped)
+        return false;
+    const std::shared_ptr<TProcedureItem> program = ExecuteThread_->ProcedureItem;
+    TDataModule1& dm = DataModule_;
+    State_ = TRunState::Running;
+    try {
+        TOraSQL& set = dm.sqSetBreakpoint;
+        set.ParamByName("UnitName").SetAsString(program->ProcedureName);
+        set.ParamByName("UnitOwner").SetAsString(program->ProcedureOwner);
+        set.ParamByName("LineNo").SetAsInteger(line);
+        set.ParamByName("BreakpointNo").SetAsInteger(0);
+        set.Execute();
+        if (set.ParamByName("Status").AsInteger() != 0) {
+            State_ = TRunState::Stopped;
+            Host_.ShowMessage("Goto Cursor: line " + Decimal(line) + " of " + program->ProcedureFullName() +
+                              " has no code to stop at.");
+            return false;
+        }
+        const int number = set.ParamByName("BreakpointNo").AsInteger();
+        ContinueToStop(BreakException, &debugger, 0, line);
+        TOraSQL& remove = dm.sqDeleteBreakpoint;
+        remove.ParamByName("BreakpointNo").SetAsInteger(number);
+        remove.Execute();
+        if (RunInfo.StackDepth <= 1)
+            CloseRun(&debugger, *program);
+        else
+            State_ = TRunState::Stopped;
+    } catch (...) {
+        Recover();
+        throw;
+    }
+    debugger.ApplyRunInfo(&RunInfo);
+    return true;
+}
+
+void TDebugRun::ContinueToStop(int flags, TSampleDebugger* debugger, int ownDepth, int ownLine)
+{
+    const std::string& unit = ExecuteThread_->ProcedureItem->ProcedureName;
+    for (;;) {
+        DebugContinue(0, flags);
+        if (RunInfo.StackDepth <= 1 || RunInfo.StackDepth <= ownDepth ||
+            (ownLine > 0 && RunInfo.Line == ownLine && RunInfo.Name == unit))
+            return;
+        TBreakPointObject* breakpoint = StoppedOn(debugger);
+        if (!breakpoint)
+            return;
+        TStopDecision decision;
+        if (NeedsValues(*breakpoint)) {
+            Host_.Wait("Evaluating the breakpoint's condition...", [&] {
+                TValueReader reader(DataModule_.OraSession);
+                decision = DecideBreakpointStop(*breakpoint, reader.Source());
+            });
+        } else {
+            decision = DecideBreakpointStop(*breakpoint, {});
+        }
+        if (!decision.Log.empty())
+            Host_.AppendLog(decision.Log);
+        if (decision.Stop)
+            return;
+    }
+}
+
+TBreakPointObject* TDebugRun::StoppedOn(TSampleDebugger* debugger) const
+{
+    if (!debugger || !ExecuteThread_ || RunInfo.Reason != ReasonBreakpoint)
+        return nullptr;
+    const auto installed = InstalledLines_.find(RunInfo.Breakpoint);
+    if (installed == InstalledLines_.end() || RunInfo.Name != ExecuteThread_->ProcedureItem->ProcedureName ||
+        RunInfo.Line != installed->second)
+        return nullptr;
+    return debugger->Breakpoints().Find(installed->second);
 }
 
 void TDebugRun::CloseRun(TSampleDebugger* debugger, const TProcedureItem& program)
@@ -236,9 +321,15 @@ void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem
         transient(0);
         return;
     }
-    const auto& list = debugger->Breakpoints().Items();
-    if (!remove)
+    // Disabled breakpoints are neither installed nor deleted.
+    std::vector<TBreakPointObject*> list;
+    for (const auto& breakpoint : debugger->Breakpoints().Items())
+        if (breakpoint->Enabled)
+            list.push_back(breakpoint.get());
+    if (!remove) {
         Installed_.clear();
+        InstalledLines_.clear();
+    }
     int k = 0;
     if (list.empty())
         transient(0);
@@ -251,8 +342,11 @@ void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem
         ApplyBreakpoint(static_cast<int>(i) + k, breakpoint, remove, program);
         // The server numbers the breakpoints itself (the number is an out bind).
         TOraSQL& set = DataModule_.sqSetBreakpoint;
-        if (!remove && set.ParamByName("Status").AsInteger() == 0)
-            Installed_.push_back(set.ParamByName("BreakpointNo").AsInteger());
+        if (!remove && set.ParamByName("Status").AsInteger() == 0) {
+            const int number = set.ParamByName("BreakpointNo").AsInteger();
+            Installed_.push_back(number);
+            InstalledLines_[number] = breakpoint.Line;
+        }
     }
 }
 
@@ -263,6 +357,7 @@ void TDebugRun::DeleteInstalledBreakpoints()
     TOraSQL& statement = DataModule_.sqDeleteBreakpoint;
     const std::vector<int> numbers = std::move(Installed_);
     Installed_.clear();
+    InstalledLines_.clear();
     for (int number : numbers) {
         statement.ParamByName("BreakpointNo").SetAsInteger(number);
         statement.Execute();

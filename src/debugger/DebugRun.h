@@ -11,6 +11,7 @@
 #include "debugger/uTarnelDebugger.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,7 +92,17 @@ public:
 
     // One step command; nothing without a run, or while another command is
     // at work. Ends the run when the stop reports a stack depth of 1 or less.
+    // A stop on a breakpoint of the tab that is disabled, whose condition
+    // does not hold or whose hit count is not reached is passed by itself
+    // (not the stop a step asked for).
     void RunDebugCommand(TDebugCommand command);
+
+    // While stopped: continues to `line` of the debugged program, through a
+    // breakpoint installed there for this continue only and deleted after
+    // it, and stops there or earlier (another breakpoint, an exception).
+    // False, with nothing continued, when there is no stopped run or the
+    // server refuses the line (a message says so).
+    bool GotoCursor(TSampleDebugger& debugger, int line);
 
     // Continues the target with `breakFlags` and reads where it stopped
     // (nine log lines).
@@ -124,6 +135,12 @@ public:
 private:
     void EndWorker();
     void CloseRun(TSampleDebugger* debugger, const TProcedureItem& program);
+    // Continues with `flags` until a stop the client keeps (see
+    // RunDebugCommand). Stops at a stack depth of `ownDepth` or less, and
+    // on line `ownLine` of the program, are the command's own and kept.
+    void ContinueToStop(int flags, TSampleDebugger* debugger, int ownDepth, int ownLine);
+    // The tab's breakpoint the program stopped on; null when none.
+    TBreakPointObject* StoppedOn(TSampleDebugger* debugger) const;
     void Expect(TRunState expected, const char* what) const;
     // After a failed command: a run whose worker exists stays usable.
     void Recover();
@@ -132,6 +149,8 @@ private:
     IDebugRunHost& Host_;
     TRunState State_ = TRunState::Idle;
     std::unique_ptr<TSPExecuteThread> ExecuteThread_;
-    // Server numbers of the list's breakpoints installed by this run.
+    // Server numbers of the list's breakpoints installed by this run, and
+    // their lines.
     std::vector<int> Installed_;
+    std::map<int, int> InstalledLines_;
 };

@@ -31,6 +31,20 @@ std::int32_t TBreakPointModel::GetCellValue(int column, int row) const
     }
 }
 
+TColor TBreakPointModel::GetCellColor(int, int row) const
+{
+    const TBreakPointObject* item = GetItem(row);
+    return item && !item->Enabled ? 0xD8D8D8 : clWhite;
+}
+
+TBreakPointObject* TBreakPointModel::Find(std::int32_t line) const
+{
+    for (const auto& item : Items_)
+        if (item->Line == line)
+            return item.get();
+    return nullptr;
+}
+
 TBreakPointObject* TBreakPointModel::GetItem(int row) const
 {
     if (row < 0 || row >= GetRowCount())

@@ -13,8 +13,11 @@ TLineAttributes TSampleDebugger::LineAttributes(int line) const
         attributes |= laCurrent;
     if (IsExecutableLine(line))
         attributes |= laExecutable;
-    if (IsBreakpointLine(line))
+    if (const TBreakPointObject* breakpoint = Breakpoints_.Find(line)) {
         attributes |= laBreakpoint;
+        if (!breakpoint->Enabled)
+            attributes |= laDisabled;
+    }
     return attributes;
 }
 
@@ -57,6 +60,27 @@ void TSampleDebugger::ClearBreakpoints()
     Breakpoints_.Clear();
     if (OnBreakpointChange)
         OnBreakpointChange(this, 0);
+}
+
+void TSampleDebugger::SetBreakpointEnabled(int line, bool enabled)
+{
+    TBreakPointObject* breakpoint = Breakpoints_.Find(line);
+    if (!breakpoint)
+        return;
+    breakpoint->Enabled = enabled;
+    if (OnBreakpointChange)
+        OnBreakpointChange(this, line);
+}
+
+void TSampleDebugger::SetBreakpointRule(int line, const std::string& condition, int hitCount)
+{
+    TBreakPointObject* breakpoint = Breakpoints_.Find(line);
+    if (!breakpoint)
+        return;
+    breakpoint->Condition = condition;
+    breakpoint->HitCount = hitCount > 0 ? hitCount : 0;
+    if (OnBreakpointChange)
+        OnBreakpointChange(this, line);
 }
 
 void TSampleDebugger::ApplyRunInfo(const TPLSQLRunInfo* runInfo)

@@ -33,6 +33,7 @@ enum TLineAttribute : std::uint8_t {
     laCurrent = 1,
     laBreakpoint = 2,
     laExecutable = 4,
+    laDisabled = 8,  // the line's breakpoint is disabled
 };
 using TLineAttributes = std::uint8_t;
 
@@ -49,7 +50,7 @@ public:
     TSampleDebugger& operator=(const TSampleDebugger&) = delete;
 
     // Empty for lines <= 0; otherwise laCurrent | laExecutable |
-    // laBreakpoint as they apply.
+    // laBreakpoint (| laDisabled) as they apply.
     TLineAttributes LineAttributes(int line) const;
     bool IsBreakpointLine(int line) const;
     // 1 <= line <= MaxLine and marked executable.
@@ -62,6 +63,10 @@ public:
     void ToggleBreakpoint(int line);
     // Removes every breakpoint; one OnBreakpointChange with line 0 (all lines).
     void ClearBreakpoints();
+    // Enables or disables the breakpoint on a line, or sets its condition
+    // and hit count; OnBreakpointChange follows. Nothing without one.
+    void SetBreakpointEnabled(int line, bool enabled);
+    void SetBreakpointRule(int line, const std::string& condition, int hitCount);
     // Takes RunInfo->Line as the current line and always raises
     // OnCurrentLineChange; a null RunInfo changes nothing.
     void ApplyRunInfo(const TPLSQLRunInfo* runInfo);

@@ -28,9 +28,13 @@ QColor ToQColor(TColor c)
 
 int GutterGlyphOf(TLineAttributes a)
 {
-    const bool current = a & laCurrent, breakpoint = a & laBreakpoint, executable = a & laExecutable;
+    const bool current = a & laCurrent, executable = a & laExecutable;
+    // A disabled breakpoint is drawn as the grey disc and stops nothing.
+    const bool breakpoint = (a & laBreakpoint) && !(a & laDisabled);
     if (current)
         return breakpoint ? 2 : 1;
+    if ((a & laBreakpoint) && (a & laDisabled))
+        return 5;
     if (breakpoint)
         return executable ? 3 : 4;
     return executable ? 0 : -1;
@@ -40,6 +44,8 @@ TSpecialLineColors SpecialLineColorsOf(TLineAttributes a)
 {
     if (a & laCurrent)
         return {true, 0xFFFFFF, 0xFF0000};
+    if (a & laDisabled)
+        return {};
     if ((a & laBreakpoint) && (a & laExecutable))
         return {true, 0xFFFFFF, 0x0000FF};
     if (a & laBreakpoint)

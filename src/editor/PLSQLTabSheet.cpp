@@ -43,6 +43,7 @@ TPLSQLTabSheet::TPLSQLTabSheet(TPLSQLEditerPage* owner, TPLSQLEditor* frame, std
 
     ErrorModel = std::make_unique<TErrorModel>();
     ParamModel = std::make_unique<TParamModel>();
+    Watches = std::make_unique<TWatchList>();
 }
 
 TPLSQLTabSheet::~TPLSQLTabSheet()

@@ -9,6 +9,7 @@
 #include "debugger/Variables.h"
 #include "editor/CallStackView.h"
 #include "editor/SqlHighlighter.h"
+#include "editor/WatchesView.h"
 #include "views/BusyWait.h"
 #include "views/ImageList.h"
 #include "views/ModalUi.h"
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QAction>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -133,22 +135,22 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     RkGridView3->AddColumn("Line", TRkColumnKind::Numeric, 80);
     RkGridView3->AddColumn("OX", TRkColumnKind::Textual, 80);
     RkGridView3->setAccessibleName("Breakpoint");
+    RkGridView3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    actBreakpointEnabled = new QAction(QStringLiteral("Enable / Disable Breakpoint"), RkGridView3);
+    actBreakpointEnabled->setObjectName("actBreakpointEnabled");
+    actBreakpointProperties = new QAction(QStringLiteral("Breakpoint Properties..."), RkGridView3);
+    actBreakpointProperties->setObjectName("actBreakpointProperties");
+    RkGridView3->addActions({actBreakpointEnabled, actBreakpointProperties});
+    RkGridView3->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(actBreakpointEnabled, &QAction::triggered, this, [this] { ToggleBreakpointEnabled(); });
+    connect(actBreakpointProperties, &QAction::triggered, this, [this] { EditBreakpoint(); });
+    connect(RkGridView3, &QAbstractItemView::doubleClicked, this, [this] { EditBreakpoint(); });
 
     Memo1 = AddMemoPage(PageControl2, "TabSheet1", "Log", "Memo1");
     Memo2 = AddMemoPage(PageControl2, "TabSheet8", "Output", "Memo2");
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    CallStack = new TCallStackView;
-    FillPage(AddPage(PageControl2, "TabSheet9", "Call Stack"), CallStack);
-
-    VariablesView = new QTreeWidget;
-    VariablesView->setObjectName("VariablesView");
-    VariablesView->setAccessibleName("Variables");
-    VariablesView->setColumnCount(2);
-    VariablesView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
-    VariablesView->setRootIsDecorated(false);
-    VariablesView->header()->resizeSection(0, 200);
-    FillPage(AddPage(PageControl2, "TabSheet10", "Variables"), VariablesView);
+    createStopPages();
 
     PageControl2->setCurrentIndex(0);
     connect(PageControl2, &QTabWidget::currentChanged, this, [this](int index) {
@@ -161,6 +163,27 @@ TPLSQLEditor::TPLSQLEditor(QWidget* owner, TImageList* gutterGlyphs, TBusyWait* 
     Splitter2->setStretchFactor(0, 1);
     Splitter2->setStretchFactor(1, 0);
     Splitter2->setSizes({434, 166});
+}
+
+void TPLSQLEditor::createStopPages()
+{
+    CallStack = new TCallStackView;
+    FillPage(AddPage(PageControl2, "TabSheet9", "Call Stack"), CallStack);
+
+    VariablesView = new QTreeWidget;
+    VariablesView->setObjectName("VariablesView");
+    VariablesView->setAccessibleName("Variables");
+    VariablesView->setColumnCount(2);
+    VariablesView->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    VariablesView->setRootIsDecorated(false);
+    VariablesView->header()->resizeSection(0, 200);
+    VariablesView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FillPage(AddPage(PageControl2, "TabSheet10", "Variables"), VariablesView);
+    connectVariableEdits();
+
+    WatchesPage = new TWatchesView;
+    FillPage(AddPage(PageControl2, "TabSheet11", "Watches"), WatchesPage);
+    WatchesPage->OnRemove = [this](int index) { RemoveWatch(GetActiveTab(), index); };
 }
 
 TPLSQLEditor::~TPLSQLEditor()
@@ -307,6 +330,7 @@ void TPLSQLEditor::BindGrids(TPLSQLTabSheet* tab)
     RkGridView1->SetGridModel(tab->ErrorModel.get());
     RkGridView2->SetGridModel(tab->ParamModel.get());
     RkGridView3->SetGridModel(&tab->Debugger->Breakpoints());
+    ShowWatches();
     QWidget* visible = PageControl2->currentWidget();
     for (TRkGridView* grid : {RkGridView1, RkGridView2, RkGridView3})
         if (grid->parentWidget() == visible)
@@ -350,16 +374,6 @@ void TPLSQLEditor::ShowOutput(const std::vector<std::string>& lines)
         text << QString::fromStdString(line);
     Memo2->appendPlainText(text.join('\n'));
     PageControl2->setCurrentWidget(Memo2->parentWidget());
-}
-
-void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
-{
-    VariablesView->clear();
-    for (const TVariable& v : variables) {
-        auto* item = new QTreeWidgetItem(VariablesView);
-        item->setText(0, QString::fromStdString(v.Name));
-        item->setText(1, QString::fromStdString(v.Value));
-    }
 }
 
 void TPLSQLEditor::GotoError(int row)

@@ -9,6 +9,8 @@
 
 #include "catalog/DBObjects.h"
 #include "catalog/PLSQLParameter.h"
+#include "debugger/Variables.h"
+#include "debugger/Watches.h"
 #include "debugger/uTarnelDebugger.h"
 #include "editor/DebugSupportPlugin.h"
 #include "editor/PLSQLErrorsGrid.h"
@@ -16,12 +18,16 @@
 #include <QTabWidget>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QAction;
 class QPlainTextEdit;
 class QTreeWidget;
+class TOraSession;
+class TWatchesView;
 struct TVariable;
 class QSplitter;
 class QsciScintilla;
@@ -56,6 +62,8 @@ public:
     std::unique_ptr<TDebugSupportPlugin> DebugPlugin;
     TPLSQLEditor* EditorFrame = nullptr;
     std::unique_ptr<TErrorModel> ErrorModel;
+    // The tab's watch expressions; they stay across debug runs.
+    std::unique_ptr<TWatchList> Watches;
 
     void SetCurrentLineMark(int line);
     void DebuggerCurrentLineChange(TSampleDebugger* sender);
@@ -96,6 +104,10 @@ public:
     QPlainTextEdit* Memo2 = nullptr;      // what the last run printed
     TCallStackView* CallStack = nullptr;  // the frames at the current stop
     QTreeWidget* VariablesView = nullptr; // the variables in scope at the current stop
+    TWatchesView* WatchesPage = nullptr;  // the active tab's watches
+    // The Breakpoint grid's context menu: for the selected row's breakpoint.
+    QAction* actBreakpointEnabled = nullptr;
+    QAction* actBreakpointProperties = nullptr;
     TSynSQLSyn* SynSQLSyn1 = nullptr;
 
     TPLSQLTabSheet* OpenProcedure(const std::shared_ptr<TProcedureItem>& entry);
@@ -119,7 +131,24 @@ public:
     void ClearOutput();
     void ShowOutput(const std::vector<std::string>& lines);
     // The Variables page: name and value of each variable (empty: none).
+    // A value that was read can be edited (double-click or F2 on it).
     void ShowVariables(const std::vector<TVariable>& variables);
+    // An edited value, after the edit has closed: the variable's name and
+    // the text typed.
+    std::function<void(const TVariable& variable, const std::string& value)> OnModifyVariable;
+    // The Watches page shows the active tab's watches.
+    void ShowWatches();
+    // Adds a watch to a tab; with `stopped` (the debugger session, when the
+    // tab's program is stopped) its value is read at once. A malformed
+    // expression is refused with a box; false then.
+    bool AddWatch(TPLSQLTabSheet* tab, const std::string& expression, TOraSession* stopped);
+    void RemoveWatch(TPLSQLTabSheet* tab, int index);
+    // The line of the Breakpoint grid's selected row; 0 when none.
+    int SelectedBreakpointLine() const;
+    // Enables a disabled breakpoint of the selected row, or disables it.
+    void ToggleBreakpointEnabled();
+    // The breakpoint dialog for the selected row.
+    void EditBreakpoint();
 
     // Stores the active tab's text on the server and lists its errors.
     void Compile(TPLSQLTabSheet* tab);
@@ -130,6 +159,10 @@ public:
 
 private:
     void applyHighlighter(QsciScintilla* editor);
+    void createStopPages();
+    void connectVariableEdits();
+    bool fillingVariables_ = false;
+    std::vector<TVariable> variables_;   // as shown
 
     TBusyWait* wait_;
 };

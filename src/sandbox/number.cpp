@@ -1,5 +1,6 @@
-// number.cpp - Oracle NUMBER as a decimal: a 128-bit coefficient times a
-// power of ten, kept to at most 38 significant digits.
+// number.cpp - Oracle NUMBER as a decimal: a coefficient of up to 40 digits
+// times a power of ten, computed in 320-bit integers (number_wide.h).
+#include "sandbox/number_wide.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/value.h"
 
@@ -14,109 +15,170 @@ namespace sandbox {
 
 namespace {
 
-using i128 = Int128;
-constexpr int kMaxDigits = 38;
+using detail::Wide;
+// NUMBER keeps 20 base-100 digits; parsing keeps a few more so that the
+// final rounding sees them.
+constexpr int kMaxDigits = 40;
+constexpr int kParseDigits = 45;
+// Exact alignment for addition and comparison keeps this many digits.
+constexpr int kAlignDigits = 84;
+constexpr int kTableSize = 96;   // 10^95 < 2^319
 // NUMBER's range: magnitudes below 10^126 and from 10^-130 up. A result past
 // the top raises ORA-01426; one below the bottom becomes 0.
 constexpr int kMaxMagnitude = 126;    // leading digit position: value < 10^126
 constexpr int kMinMagnitude = -129;   // value >= 10^-130
 
-i128 pow10(int n)
+const Wide& pow10(int n)
 {
     static const auto table = [] {
-        std::array<i128, 39> t{};
-        t[0] = 1;
-        for (int i = 1; i < 39; ++i)
-            t[i] = t[i - 1] * 10;
+        std::array<Wide, kTableSize> t{};
+        t[0] = Wide(1);
+        for (int i = 1; i < kTableSize; ++i)
+            t[i] = t[i - 1] * Wide(10);
         return t;
     }();
     return table[static_cast<size_t>(n)];
 }
 
-i128 absval(i128 v) { return v < 0 ? -v : v; }
-
-int digitCount(i128 v)
+int digitCount(const Wide& value)
 {
-    v = absval(v);
-    int n = 1;
-    while (n < 39 && v >= pow10(n))
+    Wide v = value.abs();
+    if (v.used() <= 1) {
+        uint64_t u = v.limb(0);
+        int n = 1;
+        while (n < 20 && u >= static_cast<uint64_t>(pow10(n).limb(0)))
+            ++n;
+        return n;
+    }
+    int n = 19;
+    while (n < kTableSize && v >= pow10(n))
         ++n;
     return n;
 }
 
 // Divides by 10^n, rounding half away from zero.
-i128 divRound(i128 v, int n)
+Wide divRound(const Wide& v, int n)
 {
     if (n <= 0)
         return v;
-    if (n > 38)
-        return 0;
-    i128 p = pow10(n);
-    i128 q = v / p;
-    i128 r = absval(v % p);
-    if (r * 2 >= p)
-        q += v < 0 ? -1 : 1;
+    if (n >= kTableSize)
+        return Wide();
+    const Wide& p = pow10(n);
+    Wide q, r;
+    Wide::divMod(v, p, q, r);
+    if (r.abs() * Wide(2) >= p)
+        q = q + Wide(v.isNegative() ? -1 : 1);
     return q;
+}
+
+// Removes trailing zero digits; returns how many.
+int stripZeros(Wide& v)
+{
+    bool neg = v.isNegative();
+    Wide m = v.abs();
+    int n = 0;
+    for (;;) {
+        Wide t = m;
+        if (t.divSmall(10) != 0)
+            break;
+        m = t;
+        ++n;
+    }
+    if (n > 0)
+        v = neg ? -m : m;
+    return n;
 }
 
 } // namespace
 
 struct NumberOps {
-    // Brings coefficients to a common exponent. When the exact alignment
-    // would not fit, the operand with the smaller exponent loses its lowest
-    // digits, which lie beyond the precision of the result anyway.
-    static void align(Number& a, Number& b)
+    static Wide load(const Number& n)
     {
-        if (a.exp_ == b.exp_)
-            return;
-        Number& hi = a.exp_ > b.exp_ ? a : b;
-        Number& lo = a.exp_ > b.exp_ ? b : a;
-        int d = hi.exp_ - lo.exp_;
-        int room = hi.coef_ == 0 ? 38 : kMaxDigits - digitCount(hi.coef_);
-        int k = std::min(d, room);
-        hi.coef_ *= pow10(k);
-        hi.exp_ -= k;
-        if (hi.exp_ != lo.exp_) {
-            lo.coef_ = divRound(lo.coef_, hi.exp_ - lo.exp_);
-            lo.exp_ = hi.exp_;
-        }
+        Wide w;
+        for (int i = 0; i < 3; ++i)
+            w.setLimb(i, n.coef_[i]);
+        uint64_t fill = static_cast<int64_t>(n.coef_[2]) < 0 ? ~uint64_t{0} : 0;
+        for (int i = 3; i < Wide::kLimbs; ++i)
+            w.setLimb(i, fill);
+        return w;
     }
 
-    static Number make(i128 coef, int exp)
+    // Rounds to NUMBER's digits and checks the range: 20 base-100 digits
+    // counted from the decimal point, so 40 decimal digits when the leading
+    // one stands at an even position and 39 when at an odd one.
+    static Number make(Wide coef, int exp)
     {
-        Number n(coef, exp);
-        n.normalize();
+        Number n;
+        if (coef.isZero())
+            return n;
+        int digits = digitCount(coef);
+        int limit = ((digits + exp) % 2 == 0) ? kMaxDigits : kMaxDigits - 1;
+        if (digits > limit) {
+            coef = divRound(coef, digits - limit);
+            exp += digits - limit;
+        }
+        exp += stripZeros(coef);
+        int magnitude = digitCount(coef) + exp;
+        if (magnitude > kMaxMagnitude)
+            throw OraError::make(1426, "numeric overflow");
+        if (magnitude < kMinMagnitude)
+            return n;
+        for (int i = 0; i < 3; ++i)
+            n.coef_[i] = coef.limb(i);
+        n.exp_ = exp;
         return n;
+    }
+
+    // Brings coefficients to a common exponent. When the exact alignment
+    // would not fit, the operand with the smaller exponent loses its lowest
+    // digits, which lie far beyond the precision of the result.
+    static int align(Wide& a, int ea, Wide& b, int eb)
+    {
+        if (ea == eb)
+            return ea;
+        bool aHigh = ea > eb;
+        Wide& hi = aHigh ? a : b;
+        Wide& lo = aHigh ? b : a;
+        int hiExp = aHigh ? ea : eb, loExp = aHigh ? eb : ea;
+        int d = hiExp - loExp;
+        int room = hi.isZero() ? kAlignDigits : kAlignDigits - digitCount(hi);
+        int k = std::min(d, room);
+        hi = hi * pow10(k);
+        hiExp -= k;
+        if (hiExp != loExp)
+            lo = divRound(lo, hiExp - loExp);
+        return hiExp;
     }
 };
 
-void Number::normalize()
+Number Number::fromInt(int64_t v) { return NumberOps::make(Wide(v), 0); }
+
+Number Number::fromParts(Int128 coefficient, int exponent) { return NumberOps::make(Wide(coefficient), exponent); }
+
+std::optional<Int128> Number::smallCoefficient() const
 {
-    if (coef_ == 0) {
-        exp_ = 0;
-        return;
-    }
-    int excess = digitCount(coef_) - kMaxDigits;
-    if (excess > 0) {
-        coef_ = divRound(coef_, excess);
-        exp_ += excess;
-    }
-    while (coef_ % 10 == 0) {
-        coef_ /= 10;
-        ++exp_;
-    }
-    int magnitude = digitCount(coef_) + exp_;
-    if (magnitude > kMaxMagnitude)
-        throw OraError::make(1426, "numeric overflow");
-    if (magnitude < kMinMagnitude) {
-        coef_ = 0;
-        exp_ = 0;
-    }
+    Wide w = NumberOps::load(*this);
+    if (!w.fits128())
+        return std::nullopt;
+    return w.low128();
 }
 
-Number Number::fromInt(int64_t v) { return NumberOps::make(v, 0); }
-
-Number Number::fromParts(Int128 coefficient, int exponent) { return NumberOps::make(coefficient, exponent); }
+std::string Number::coefficientDigits() const
+{
+    Wide m = NumberOps::load(*this).abs();
+    if (m.isZero())
+        return "0";
+    std::string out;
+    while (!m.isZero()) {
+        uint64_t chunk = m.divSmall(10000000000000000000ULL);
+        for (int i = 0; i < 19 && (chunk != 0 || !m.isZero()); ++i) {
+            out.push_back(static_cast<char>('0' + chunk % 10));
+            chunk /= 10;
+        }
+    }
+    std::reverse(out.begin(), out.end());
+    return out;
+}
 
 std::optional<Number> Number::parse(std::string_view s)
 {
@@ -128,10 +190,12 @@ std::optional<Number> Number::parse(std::string_view s)
     bool neg = false;
     if (i < n && (s[i] == '+' || s[i] == '-'))
         neg = s[i++] == '-';
-    i128 coef = 0;
+    // Significant digits gather in two parts: the first 36 in a 128-bit
+    // integer, the rest (up to kParseDigits) in a 64-bit one.
+    Int128 head = 0;
+    uint64_t tail = 0;
     int exp = 0, digits = 0, sig = 0;
-    bool seenPoint = false, lostNonZero = false;
-    int roundDigit = -1;
+    bool seenPoint = false;
     for (; i < n; ++i) {
         char c = s[i];
         if (c == '.') {
@@ -148,21 +212,18 @@ std::optional<Number> Number::parse(std::string_view s)
                 --exp;
             continue;
         }
-        if (sig < kMaxDigits) {
-            coef = coef * 10 + (c - '0');
+        if (sig < kParseDigits) {
+            if (sig < 36)
+                head = head * 10 + (c - '0');
+            else
+                tail = tail * 10 + static_cast<uint64_t>(c - '0');
             ++sig;
             if (seenPoint)
                 --exp;
-        } else {
-            if (roundDigit < 0)
-                roundDigit = c - '0';
-            else if (c != '0')
-                lostNonZero = true;
-            if (!seenPoint)
-                ++exp;
+        } else if (!seenPoint) {
+            ++exp;   // digits past those kept only scale the value
         }
     }
-    (void)lostNonZero;
     if (digits == 0)
         return std::nullopt;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
@@ -183,11 +244,10 @@ std::optional<Number> Number::parse(std::string_view s)
     }
     if (i != n)
         return std::nullopt;
-    if (roundDigit >= 5)
-        coef += 1;
-    if (coef != 0 && exp > kMaxMagnitude)
+    Wide coef = sig > 36 ? Wide(head) * pow10(sig - 36) + Wide(static_cast<Int128>(tail)) : Wide(head);
+    if (!coef.isZero() && exp > kMaxMagnitude)
         return std::nullopt;
-    if (exp < kMinMagnitude - 2 * kMaxDigits)
+    if (exp < kMinMagnitude - 2 * kParseDigits)
         return Number();   // far below the smallest NUMBER (and clear of int overflow)
     try {
         return NumberOps::make(neg ? -coef : coef, exp);
@@ -211,13 +271,10 @@ Number Number::fromDouble(double v)
 
 std::string Number::toString() const
 {
-    if (coef_ == 0)
+    if (isZero())
         return "0";
-    std::string digits;
-    for (i128 c = absval(coef_); c > 0; c /= 10)
-        digits.push_back(static_cast<char>('0' + static_cast<int>(c % 10)));
-    std::reverse(digits.begin(), digits.end());
-    std::string out = coef_ < 0 ? "-" : "";
+    std::string digits = coefficientDigits();
+    std::string out = isNegative() ? "-" : "";
     int len = static_cast<int>(digits.size());
     int point = len + exp_;
     std::string body;
@@ -252,81 +309,60 @@ std::optional<int64_t> Number::toInt64() const
 {
     if (exp_ < 0)
         return std::nullopt;
-    if (exp_ > 18)
-        return coef_ == 0 ? std::optional<int64_t>(0) : std::nullopt;
-    if (digitCount(coef_) + exp_ > 19)
+    if (isZero())
+        return 0;
+    Wide c = NumberOps::load(*this);
+    if (digitCount(c) + exp_ > 19)
         return std::nullopt;   // past int64 (and the product would overflow)
-    i128 v = coef_ * pow10(exp_);
+    Int128 v = (c * pow10(exp_)).low128();
     if (v > INT64_MAX || v < INT64_MIN)
         return std::nullopt;
     return static_cast<int64_t>(v);
 }
 
-Number Number::operator-() const { return Number(-coef_, exp_); }
+Number Number::operator-() const { return NumberOps::make(-NumberOps::load(*this), exp_); }
 
 Number operator+(const Number& x, const Number& y)
 {
-    if (x.coef_ == 0)
+    if (x.isZero())
         return y;
-    if (y.coef_ == 0)
+    if (y.isZero())
         return x;
-    Number a = x, b = y;
-    NumberOps::align(a, b);
-    return NumberOps::make(a.coef_ + b.coef_, a.exp_);
+    Wide a = NumberOps::load(x), b = NumberOps::load(y);
+    int e = NumberOps::align(a, x.exp_, b, y.exp_);
+    return NumberOps::make(a + b, e);
 }
 
 Number operator-(const Number& x, const Number& y) { return x + (-y); }
 
+// Coefficients hold at most 40 digits, so the product (80) is exact before
+// it is rounded: 1/3 * 3 keeps forty nines, as Oracle's.
 Number operator*(const Number& x, const Number& y)
 {
-    i128 a = x.coef_, b = y.coef_;
-    int exp = x.exp_ + y.exp_;
-    // An exact product that fits is only rounded to 38 digits (1/3 * 3 keeps
-    // 38 nines), not cut short beforehand.
-    if (i128 p; !__builtin_mul_overflow(a, b, &p)) return NumberOps::make(p, exp);
-    int da = digitCount(a), db = digitCount(b);
-    // Shed the lowest digits of the longer operand until the product fits.
-    while (da + db > kMaxDigits) {
-        if (da >= db) {
-            a = divRound(a, 1);
-            --da;
-        } else {
-            b = divRound(b, 1);
-            --db;
-        }
-        ++exp;
-    }
-    return NumberOps::make(a * b, exp);
+    return NumberOps::make(NumberOps::load(x) * NumberOps::load(y), x.exp_ + y.exp_);
 }
 
 Number operator/(const Number& x, const Number& y)
 {
-    if (y.coef_ == 0)
+    if (y.isZero())
         throw OraError::make(1476, "divisor is equal to zero");
-    if (x.coef_ == 0)
+    if (x.isZero())
         return Number();
-    i128 a = absval(x.coef_), b = absval(y.coef_);
-    int exp = x.exp_ - y.exp_;
-    int excess = digitCount(b) - 37;
-    if (excess > 0) {
-        b = divRound(b, excess);
-        exp -= excess;
-    }
-    i128 q = a / b, r = a % b;
-    // Long division until the quotient holds every significant digit.
-    while (r != 0 && digitCount(q) < kMaxDigits) {
-        r *= 10;
-        q = q * 10 + r / b;
-        r %= b;
-        --exp;
-    }
-    if (r * 2 >= b)
-        ++q;
-    bool neg = (x.coef_ < 0) != (y.coef_ < 0);
-    return NumberOps::make(neg ? -q : q, exp);
+    Wide a = NumberOps::load(x), b = NumberOps::load(y);
+    // Scale the dividend so that the quotient carries at least two digits
+    // past the 40 kept: the final rounding then sees them.
+    int k = 42 + digitCount(b) - digitCount(a);
+    if (k < 0)
+        k = 0;
+    Wide q, r;
+    Wide::divMod(a * pow10(k), b, q, r);
+    return NumberOps::make(q, x.exp_ - y.exp_ - k);
 }
 
-bool operator==(const Number& a, const Number& b) { return a.coef_ == b.coef_ && a.exp_ == b.exp_; }
+bool operator==(const Number& a, const Number& b)
+{
+    return a.exp_ == b.exp_ && a.coef_[0] == b.coef_[0] && a.coef_[1] == b.coef_[1] && a.coef_[2] == b.coef_[2];
+}
 
 std::strong_ordering operator<=>(const Number& x, const Number& y)
 {
@@ -335,13 +371,13 @@ std::strong_ordering operator<=>(const Number& x, const Number& y)
         return sx <=> sy;
     if (sx == 0)
         return std::strong_ordering::equal;
+    Wide a = NumberOps::load(x), b = NumberOps::load(y);
     // Same sign: compare magnitudes by the position of the leading digit first.
-    int mx = digitCount(x.coef_) + x.exp_, my = digitCount(y.coef_) + y.exp_;
+    int mx = digitCount(a) + x.exp_, my = digitCount(b) + y.exp_;
     if (mx != my)
         return sx > 0 ? mx <=> my : my <=> mx;
-    Number a = x, b = y;
-    NumberOps::align(a, b);
-    return a.coef_ <=> b.coef_;
+    NumberOps::align(a, x.exp_, b, y.exp_);
+    return a <=> b;
 }
 
 Number Number::trunc(int places) const
@@ -349,9 +385,11 @@ Number Number::trunc(int places) const
     if (exp_ >= -places)
         return *this;
     int cut = -places - exp_;
-    if (cut > 38)
+    if (cut > kMaxDigits)
         return Number();
-    return NumberOps::make(coef_ / pow10(cut), -places);
+    Wide q, r;
+    Wide::divMod(NumberOps::load(*this), pow10(cut), q, r);
+    return NumberOps::make(q, -places);
 }
 
 Number Number::round(int places) const
@@ -359,17 +397,15 @@ Number Number::round(int places) const
     if (exp_ >= -places)
         return *this;
     int cut = -places - exp_;
-    if (cut > 39)
+    if (cut > kMaxDigits)
         return Number();
-    if (cut == 39)
-        return Number();
-    return NumberOps::make(divRound(coef_, cut), -places);
+    return NumberOps::make(divRound(NumberOps::load(*this), cut), -places);
 }
 
 Number Number::floor() const
 {
     Number t = trunc(0);
-    if (coef_ < 0 && !(t == *this))
+    if (isNegative() && !(t == *this))
         t = t - fromInt(1);
     return t;
 }
@@ -377,24 +413,26 @@ Number Number::floor() const
 Number Number::ceil() const
 {
     Number t = trunc(0);
-    if (coef_ > 0 && !(t == *this))
+    if (sign() > 0 && !(t == *this))
         t = t + fromInt(1);
     return t;
 }
 
-Number Number::abs() const { return Number(absval(coef_), exp_); }
+Number Number::abs() const { return isNegative() ? -*this : *this; }
 
-int Number::sign() const { return coef_ > 0 ? 1 : coef_ < 0 ? -1 : 0; }
+int Number::sign() const { return isNegative() ? -1 : isZero() ? 0 : 1; }
 
 Number Number::mod(const Number& d) const
 {
-    if (d.coef_ == 0)
+    if (d.isZero())
         return *this;
-    Number a = *this, b = d;
-    NumberOps::align(a, b);
-    if (b.coef_ == 0)
+    Wide a = NumberOps::load(*this), b = NumberOps::load(d);
+    int e = NumberOps::align(a, exp_, b, d.exp_);
+    if (b.isZero())
         return *this;
-    return NumberOps::make(a.coef_ % b.coef_, a.exp_);
+    Wide q, r;
+    Wide::divMod(a, b, q, r);
+    return NumberOps::make(r, e);
 }
 
 } // namespace sandbox

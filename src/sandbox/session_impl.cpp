@@ -644,6 +644,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
                 while (c.step()) columns.emplace_back(c.text(0), c.text(1));
             }
             for (const std::string& t : sql::columnTriggerSql(tr.owner, table, columns)) execPlain(t.c_str());
+            if (!tr.constraints.empty()) dict::addConstraints(db_, tr.owner, table, tr.constraints);
             d.touchObject(o->objectId);
             break;
         }
@@ -670,7 +671,7 @@ void SessionImpl::createTableAs(const sql::Translation& tr)
             std::string type = decl ? decl : "";
             if (type.empty() && rc == SQLITE_ROW) {
                 Value v = sql::fromSqlite(sqlite3_column_value(st, i));
-                type = v.kind() == Value::Kind::Number ? "NUMBER" : v.kind() == Value::Kind::Date ? "DATE"
+                type = v.kind() == Value::Kind::Number ? sql::storedColumnType("NUMBER") : v.kind() == Value::Kind::Date ? "DATE"
                                                                                               : "VARCHAR2(4000)";
             }
             if (type.empty()) type = "VARCHAR2(4000)";

@@ -13,11 +13,12 @@ namespace sandbox {
 
 __extension__ typedef __int128 Int128;  // GCC/Clang built-in, 38 decimal digits
 
-// Oracle NUMBER: a decimal with up to 38 significant digits (a 128-bit
-// coefficient times a power of ten). Arithmetic is exact where the result
-// fits; division and results that do not fit are rounded to 38 significant
-// digits (Oracle keeps 38 to 40, depending on where the decimal point falls). Operations that Oracle rejects throw OraError
-// (division by zero: ORA-01476).
+// Oracle NUMBER: a decimal coefficient times a power of ten. As Oracle's, it
+// holds 20 base-100 digits counted from the decimal point: 40 significant
+// decimal digits, or 39 when the leading base-100 digit has only one.
+// Arithmetic is exact where the result fits; division and results that do
+// not fit are rounded to those digits. Operations that Oracle rejects throw
+// OraError (division by zero: ORA-01476).
 class Number {
 public:
     Number() = default;                     // zero
@@ -33,8 +34,8 @@ public:
     bool isInteger() const;
     // The value when it is an integer that fits; nullopt otherwise.
     std::optional<int64_t> toInt64() const;
-    bool isZero() const { return coef_ == 0; }
-    bool isNegative() const { return coef_ < 0; }
+    bool isZero() const { return (coef_[0] | coef_[1] | coef_[2]) == 0; }
+    bool isNegative() const { return static_cast<int64_t>(coef_[2]) < 0; }
 
     Number operator-() const;
     friend Number operator+(const Number& a, const Number& b);
@@ -45,9 +46,13 @@ public:
     friend std::strong_ordering operator<=>(const Number& a, const Number& b);
 
     // The value as coefficient * 10^exponent, the coefficient holding no
-    // trailing zeros (zero: 0 * 10^0). fromParts normalizes, rounding to 38 digits.
+    // trailing zeros (zero: 0 * 10^0). fromParts normalizes, rounding to
+    // NUMBER's digits.
     static Number fromParts(Int128 coefficient, int exponent);
-    Int128 coefficient() const { return coef_; }
+    // The coefficient when it fits in 128 bits (up to 38 digits always do).
+    std::optional<Int128> smallCoefficient() const;
+    // The decimal digits of the coefficient's magnitude ("0" for zero).
+    std::string coefficientDigits() const;
     int exponent() const { return exp_; }
 
     Number mod(const Number& d) const;       // Oracle MOD: a - d*TRUNC(a/d); MOD(a,0) = a
@@ -59,11 +64,12 @@ public:
     int sign() const;
 
 private:
-    Number(Int128 coef, int exp) : coef_(coef), exp_(exp) {}
-    void normalize();
     friend struct NumberOps;
 
-    Int128 coef_ = 0;   // value = coef_ * 10^exp_
+    // value = coef_ * 10^exp_; the coefficient in two's complement, least
+    // significant 64 bits first (three words hold 40 digits and keep the
+    // value as small as a string).
+    uint64_t coef_[3] = {0, 0, 0};
     int exp_ = 0;
 };
 

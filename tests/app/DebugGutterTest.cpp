@@ -33,6 +33,10 @@ TEST(DebugGutter, GlyphAndColoursOfEveryAttributeCombination)
         {laBreakpoint, 4, true, 0x808080},
         {laExecutable, 0, false, 0},
         {0, -1, false, 0},
+        // A disabled breakpoint: the grey disc, the line's own colours.
+        {laBreakpoint | laDisabled | laExecutable, 5, false, 0},
+        {laBreakpoint | laDisabled, 5, false, 0},
+        {laCurrent | laBreakpoint | laDisabled | laExecutable, 1, true, 0xFF0000},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GutterGlyphOf(c.attributes), c.glyph) << int(c.attributes);

@@ -148,4 +148,31 @@ TEST_F(StopPagesTest, ARecordShowsItsFieldsAndACollectionItsElements)
         window->actDebugStep->trigger();
 }
 
+TEST_F(StopPagesTest, ARowtypeRecordAndACursorLoopRecordShowTheirFields)
+{
+    testrun::Watchdog watchdog;
+    FreshServer();
+    Connect();
+    Execute("CREATE OR REPLACE PROCEDURE rows_proc IS\n"
+            "  v_dept dept%ROWTYPE;\n"
+            "BEGIN\n"
+            "  SELECT * INTO v_dept FROM dept WHERE deptno = 10;\n"
+            "  FOR r IN (SELECT ename, sal * 12 annual FROM emp WHERE empno = 7839) LOOP\n"
+            "    NULL;\n"
+            "  END LOOP;\n"
+            "END rows_proc;");
+    Connect();
+    TPLSQLTabSheet* tab = Open("ROWS_PROC", window->ListBox2);
+    tab->Debugger->ToggleBreakpoint(6);
+    window->actRunToCursor->trigger();
+    ASSERT_NE(window->ExecuteThread(), nullptr);
+    window->actRunToException->trigger();
+    ASSERT_EQ(tab->Debugger->CurrentLine, 6);
+    EXPECT_EQ(Variables(*window), (std::vector<std::string>{"V_DEPT.DEPTNO=10", "V_DEPT.DNAME=ACCOUNTING",
+                                                           "V_DEPT.LOC=NEW YORK", "R.ENAME=KING", "R.ANNUAL=60000"}));
+    window->actCancel->trigger();
+    while (window->ExecuteThread())
+        window->actDebugStep->trigger();
+}
+
 } // namespace

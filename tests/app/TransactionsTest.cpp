@@ -46,7 +46,7 @@ protected:
     {
         TOraSession other("Other");
         other.SetConnectPrompt(false);
-        other.SetConnectString(data->OraSession.ConnectString());
+        other.SetConnectString(ui.User + "/" + ui.Password + "@" + ui.Server);   // the main session may be off
         other.ConnectDirect();
         TOraSQL query(&other);
         query.SQL().SetText("begin select to_char(balance) into :b from accounts where account_id = 1001; end;");

@@ -1,8 +1,9 @@
 // Tests of the data-access layer against the embedded sandbox server: logon,
 // shared in-memory server, SQL binds of every kind, server errors.
+#include "db/OraError.h"
 #include "db/OraSQL.h"
 #include "db/OraSession.h"
-#include "db/SandboxDriver.h"
+#include "db/sandbox/SandboxDriver.h"
 #include "db/OraScript.h"
 #include "db/SmartQuery.h"
 #include "db/StatementObserver.h"
@@ -232,6 +233,21 @@ TEST_F(SandboxTest, ObserverSeesRealStatementsWithoutPasswords)
     try { sql.Execute(); } catch (const EOraError&) {}
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0], "create user gt_user identified by ********");
+}
+
+TEST(SandboxRegistrationTest, AProgramWithoutTheSandboxDriverSaysSo)
+{
+    db::RegisterSandboxDriver(nullptr);
+    try {
+        db::DriverForServer("sandbox");
+        ADD_FAILURE() << "a driver without registration";
+    } catch (const EOraError& e) {
+        EXPECT_EQ(e.ErrorCode(), 12154);
+        EXPECT_NE(e.Message().find("without the embedded sandbox server"), std::string::npos) << e.Message();
+    }
+    db::RegisterSandboxDriver([]() -> std::shared_ptr<db::Driver> { return std::make_shared<db::SandboxDriver>(); });
+    EXPECT_NE(db::DriverForServer("sandbox:"), nullptr);
+    EXPECT_NE(dynamic_cast<db::SandboxDriver*>(db::DriverForServer("SANDBOX").get()), nullptr);
 }
 
 } // namespace

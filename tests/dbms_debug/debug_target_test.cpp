@@ -308,3 +308,57 @@ TEST_F(DebugTargetTest, BreakpointChecksRunOutsideTheRendezvousLock)
     EXPECT_EQ(answer.get(), success);
 }
 
+
+// The debug session's one state through a whole debugged call and what
+// ends it; a transition from an unexpected state changes nothing.
+TEST_F(DebugTargetTest, TheSessionStateFollowsTheCall)
+{
+    using S = DebugTarget::State;
+    EXPECT_EQ(target.state(), S::Armed);
+    auto done = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    EXPECT_EQ(target.state(), S::Parked);
+    ASSERT_EQ(setBreakpoint(4), 1);
+    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+    EXPECT_EQ(info.line, 4);
+    EXPECT_EQ(target.state(), S::Parked);
+    target.setDebugMode(false);   // DEBUG_OFF inside the call: it stays debugged to its end
+    EXPECT_EQ(target.state(), S::Parked);
+    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+    ASSERT_TRUE(finished(done));
+    EXPECT_EQ(target.state(), S::Idle);   // ... and then debug mode is off
+    target.setDebugMode(true);
+    EXPECT_EQ(target.state(), S::Armed);
+    target.close();
+    EXPECT_EQ(target.state(), S::Closing);
+    target.setDebugMode(true);            // nothing reopens a closed session
+    EXPECT_EQ(target.state(), S::Closing);
+    // A call after the close is not debugged and reports nothing.
+    auto after = runTarget(target);
+    ASSERT_TRUE(finished(after));
+    EXPECT_FALSE(after.get());
+    EXPECT_EQ(target.synchronize(info, all, 30), error_timeout);   // at once: no event can come
+}
+
+TEST_F(DebugTargetTest, NodebugOnTimeoutReportsNothingAfterward)
+{
+    target.setTargetTimeout(1);
+    target.setTimeoutBehaviour(nodebug_on_timeout);
+    auto done = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);   // the start; nobody continues
+    ASSERT_TRUE(finished(done));
+    EXPECT_EQ(target.state(), DebugTarget::State::Idle);
+    // Neither the end of that call nor a later call is an event.
+    auto later = runTarget(target);
+    ASSERT_TRUE(finished(later));
+    EXPECT_EQ(target.synchronize(info, all, 30), error_timeout);
+    // DEBUG_ON again: the next call is debugged from its start.
+    target.setDebugMode(true);
+    auto next = runTarget(target);
+    ASSERT_EQ(target.synchronize(info, all, 5), success);
+    EXPECT_EQ(info.reason, reason_interpreter_starting);
+    ASSERT_EQ(target.continueRun(info, 0, all, 5), success);
+    EXPECT_EQ(info.terminated, 1);
+    ASSERT_TRUE(finished(next));
+}

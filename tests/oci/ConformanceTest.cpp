@@ -34,6 +34,8 @@ TEST_P(Conformance, WrongPasswordIsRefusedAndTheSessionConnectsAfterwards)
     s.Connect();
     EXPECT_TRUE(s.Connected());
     s.Disconnect();
+    EXPECT_EQ(s.Password(), "");   // forgotten at the disconnect
+    s.SetPassword("demo");
     s.Connect();
     TSmartQuery q(&s);
     q.SQL().SetText("select user from dual");

@@ -1,20 +1,15 @@
 // test_debug_traces.cpp - DBMS_DEBUG driven as a debugger does, over real
 // PL/SQL: each case is a program, the break flags of each CONTINUE and the
 // stop each one lands on (line, depth, reason, program), as a trace table.
-#include "plsql_fixture.h"
+#include "debug_session.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-// DBMS_DEBUG's break flags and reasons (as the package's constants name them).
-constexpr int kException = 2, kAnyCall = 12, kNextLine = 32, kHandler = 2048;
+constexpr int kException = kBreakException, kAnyCall = kBreakAnyCall, kNextLine = kBreakNextLine,
+              kHandler = kBreakHandler;
 
 struct TraceCase {
     const char* name;
@@ -26,62 +21,14 @@ struct TraceCase {
     int breakLine = 0;
 };
 
-class DebugTrace : public PlsqlTest, public ::testing::WithParamInterface<TraceCase> {
-protected:
-    // Runs `block` on the debugger session; returns the named integer and text outputs.
-    std::vector<std::string> debuggerCall(const std::string& block, std::vector<sandbox::BindVar>& binds)
-    {
-        debugger->execute(block, binds);
-        std::vector<std::string> out;
-        for (const auto& b : binds)
-            out.push_back(b.value.toText());
-        return out;
-    }
-
-    std::string cont(int flags)
-    {
-        auto b = outBinds({"line", "depth", "reason", "term", "name", "entry"});
-        b.insert(b.begin(), sandbox::BindVar{});
-        b[0].name = "flags";
-        b[0].value = sandbox::Value::integer(flags);
-        auto v = debuggerCall("DECLARE info DBMS_DEBUG.RUNTIME_INFO; r BINARY_INTEGER; BEGIN "
-                              "r := DBMS_DEBUG.CONTINUE(info, :flags, DBMS_DEBUG.info_getStackDepth + "
-                              "DBMS_DEBUG.info_getLineInfo); :line := info.line#; :depth := info.stackdepth; "
-                              ":reason := info.reason; :term := info.terminated; :name := info.program.name; "
-                              ":entry := info.program.entrypointname; END;",
-                              b);
-        if (v[4] == "1")
-            return "end";
-        return v[1] + "@" + v[2] + " " + v[3] + (v[5].empty() ? "" : " " + v[5]) + (v[6].empty() ? "" : "." + v[6]);
-    }
-
-    std::unique_ptr<sandbox::Session> debugger;
-};
+class DebugTrace : public DebugSessionTest, public ::testing::WithParamInterface<TraceCase> {};
 
 TEST_P(DebugTrace, StopsWhereOracleStops)
 {
     const TraceCase& c = GetParam();
     for (const char* s : c.setup)
         run(s);
-    std::vector<sandbox::BindVar> id = outBinds({"id"});
-    run("BEGIN :id := DBMS_DEBUG.INITIALIZE; DBMS_DEBUG.DEBUG_ON; END;", id);
-    debugger = server->logon("DEMO", "demo");
-
-    // The target: the debugged call, then DEBUG_OFF (after the debugger detached).
-    std::promise<void> detached;
-    auto detachedNow = detached.get_future().share();
-    auto target = std::async(std::launch::async, [this, &c, detachedNow] {
-        std::string e = error(c.block);
-        detachedNow.wait_for(std::chrono::seconds(60));
-        run("BEGIN DBMS_DEBUG.DEBUG_OFF; END;");
-        return e;
-    });
-    std::vector<sandbox::BindVar> attach(1);
-    attach[0].name = "id";
-    attach[0].value = id[0].value;
-    debugger->execute("DECLARE info DBMS_DEBUG.RUNTIME_INFO; r BINARY_INTEGER; BEGIN "
-                      "DBMS_DEBUG.ATTACH_SESSION(:id); r := DBMS_DEBUG.SYNCHRONIZE(info, 0); END;",
-                      attach);
+    startTarget(c.block);
     if (c.breakTrigger) {
         auto b = outBinds({"status"});
         b.insert(b.begin(), {sandbox::BindVar{}, sandbox::BindVar{}});
@@ -101,14 +48,7 @@ TEST_P(DebugTrace, StopsWhereOracleStops)
         if (stops.back() == "end")
             break;
     }
-    std::vector<sandbox::BindVar> none;
-    debugger->execute("BEGIN DBMS_DEBUG.DETACH_SESSION; END;", none);
-    detached.set_value();
-    if (target.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-        std::fprintf(stderr, "watchdog: the target never finished\n");
-        std::_Exit(3);
-    }
-    target.get();
+    finish();
     EXPECT_EQ(stops, c.stops);
 }
 
@@ -149,7 +89,7 @@ const TraceCase kTraces[] = {
      {kRaiser},
      "BEGIN\n  trace_raiser(5);\n  trace_raiser(2);\nEND;",
      {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
-     {"2@1 9", "4@2 9 TRACE_RAISER", "5@2 9 TRACE_RAISER", "3@1 9", "end"}},
+     {"2@1 9", "4@2 6 TRACE_RAISER", "5@2 9 TRACE_RAISER", "3@1 9", "end"}},
     {"loopPasses",
      {},
      "DECLARE\n  s NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    s := s + i;\n  END LOOP;\nEND;",
@@ -159,25 +99,41 @@ const TraceCase kTraces[] = {
      {"CREATE OR REPLACE FUNCTION trace_twice(n NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN n * 2;\nEND;"},
      "DECLARE\n  v NUMBER;\nBEGIN\n  SELECT trace_twice(4) INTO v FROM dual;\n  v := v + 1;\nEND;",
      {kNextLine, kAnyCall, kNextLine, kNextLine, kNextLine},
-     {"4@1 9", "3@2 9 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
+     {"4@1 9", "3@2 6 TRACE_TWICE", "4@2 9 TRACE_TWICE", "5@1 9", "end"}},
     {"packageOnFirstUse",
      {"CREATE OR REPLACE PACKAGE trace_pkg IS\n  g NUMBER := 5;\n  PROCEDURE p;\nEND;",
       "CREATE OR REPLACE PACKAGE BODY trace_pkg IS\n  PROCEDURE p IS\n  BEGIN\n    g := g + 1;\n  END;\n"
       "BEGIN\n  g := g * 2;\nEND;"},
      "BEGIN\n  trace_pkg.p;\nEND;",
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
-     {"2@1 9", "2@2 9 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 9 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
+     {"2@1 9", "2@2 20 TRACE_PKG", "7@2 9 TRACE_PKG", "4@2 6 TRACE_PKG", "5@2 9 TRACE_PKG", "end"}},
     {"nestedSubprogramHasAnEntryPoint",
      {"CREATE OR REPLACE PROCEDURE trace_outer IS\n  PROCEDURE inner IS\n  BEGIN\n    NULL;\n  END;\nBEGIN\n"
       "  inner;\nEND;"},
      "BEGIN\n  trace_outer;\nEND;",
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall},
-     {"2@1 9", "7@2 9 TRACE_OUTER", "4@3 9 TRACE_OUTER.INNER", "5@3 9 TRACE_OUTER.INNER"}},
+     {"2@1 9", "7@2 6 TRACE_OUTER", "4@3 6 TRACE_OUTER.INNER", "5@3 9 TRACE_OUTER.INNER"}},
+    // Each call of a recursive subprogram is entered anew; a loop's next
+    // pass in a subprogram is a line, not an entry.
+    {"recursionEntersEachCall",
+     {"CREATE OR REPLACE PROCEDURE trace_down(n NUMBER) IS\nBEGIN\n  IF n > 0 THEN\n    trace_down(n - 1);\n"
+      "  END IF;\nEND;"},
+     "BEGIN\n  trace_down(1);\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "3@2 6 TRACE_DOWN", "4@2 9 TRACE_DOWN", "3@3 6 TRACE_DOWN", "6@3 9 TRACE_DOWN", "6@2 9 TRACE_DOWN",
+      "end"}},
+    {"loopInACalledProcedure",
+     {"CREATE OR REPLACE PROCEDURE trace_loop IS\n  s NUMBER := 0;\nBEGIN\n  FOR i IN 1..2 LOOP\n    s := s + i;\n"
+      "  END LOOP;\nEND;"},
+     "BEGIN\n  trace_loop;\nEND;",
+     {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
+     {"2@1 9", "2@2 6 TRACE_LOOP", "4@2 9 TRACE_LOOP", "5@2 9 TRACE_LOOP", "4@2 9 TRACE_LOOP", "5@2 9 TRACE_LOOP",
+      "7@2 9 TRACE_LOOP", "end"}},
     {"triggerFiredByAProcedure",
      {"CREATE TABLE trace_t (n NUMBER, m NUMBER)", kTraceTrigger, kTraceFill},
      "BEGIN\n  trace_fill;\nEND;",
      {kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall, kAnyCall},
-     {"2@1 9", "3@2 9 TRACE_FILL", "2@3 9 TRACE_TRG", "3@3 9 TRACE_TRG", "6@3 9 TRACE_TRG", "4@2 9 TRACE_FILL",
+     {"2@1 9", "3@2 6 TRACE_FILL", "2@3 6 TRACE_TRG", "3@3 9 TRACE_TRG", "6@3 9 TRACE_TRG", "4@2 9 TRACE_FILL",
       "5@2 9 TRACE_FILL"}},
     {"breakpointInATriggerBody",
      {"CREATE TABLE trace_t (n NUMBER, m NUMBER)", kTraceTrigger, kTraceFill},

@@ -106,8 +106,8 @@ TEST_F(PlsqlTest, LineMapListsExecutableLines)
 }
 
 // The line count comes with the compiled unit, not from ALL_SOURCE: it must
-// still be the stored source's after a replace, for each part of a package,
-// and zero for a type the unit is not stored as.
+// still be the stored source's after a replace, for each part of a package;
+// a type the unit is not stored as finds nothing (-1 below).
 TEST_F(PlsqlTest, LineMapCountsTheStoredSourceLines)
 {
     run("CREATE OR REPLACE PACKAGE lm_pkg IS\n  PROCEDURE p;\nEND;");
@@ -122,13 +122,15 @@ TEST_F(PlsqlTest, LineMapCountsTheStoredSourceLines)
     };
     const Case cases[] = {
         {"LM_PKG", "PACKAGE", 3},     {"LM_PKG", "PACKAGE BODY", 8}, {"LM_PKG", "", 3},
-        {"LM_PROC", "PROCEDURE", 6},  {"LM_PROC", "", 6},            {"LM_PROC", "PACKAGE BODY", 0},
-        {"LM_PROC", "FUNCTION", 0},   {"GET_GRADE", "FUNCTION", 12},
+        {"LM_PROC", "PROCEDURE", 6},  {"LM_PROC", "", 6},            {"LM_PROC", "PACKAGE BODY", -1},
+        {"LM_PROC", "FUNCTION", -1},  {"GET_GRADE", "FUNCTION", 12},
     };
     for (const Case& c : cases) {
         auto m = unitLineMap(session->impl(), "DEMO", c.name, c.type);
-        ASSERT_TRUE(m.found) << c.name << " " << c.type;
-        EXPECT_EQ(m.maxLine, c.maxLine) << c.name << " " << c.type;
+        EXPECT_EQ(m.found, c.maxLine >= 0) << c.name << " " << c.type;
+        if (m.found) {
+            EXPECT_EQ(m.maxLine, c.maxLine) << c.name << " " << c.type;
+        }
     }
 }
 

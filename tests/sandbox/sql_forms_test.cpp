@@ -37,8 +37,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SqlForms, ::testing::Values(
     FormCase{"select 0.6666666666666666 from dual", ".6666666666666666"},   // a literal keeps its digits
     FormCase{"select 6/3 from dual", "2"},
     // Decimal, not binary, arithmetic: 1/3 is rounded, so times 3 it is not 1
-    // (Oracle carries 40 nines; NUMBER here holds 38 digits).
-    FormCase{"select 1/3 * 3 from dual", ".99999999999999999999999999999999999999"},
+    // but forty nines.
+    FormCase{"select 1/3 * 3 from dual", ".9999999999999999999999999999999999999999"},
     FormCase{"select 'a' || null || 'b' from dual", "ab"},
     FormCase{"select 'n=' || 7/2 from dual", "n=3.5"},
     FormCase{"select 'v' || 0.5 from dual", "v.5"},
@@ -166,6 +166,100 @@ TEST_F(DemoServer, DivisionKeepsTheDigitsOfDecimalNumber)
     EXPECT_EQ(scalar(*demo, "select 2/3 third from dual"), (Number::fromInt(2) / Number::fromInt(3)).toString());
     EXPECT_EQ(scalar(*demo, "select sal / 3 from emp where ename = 'SMITH'"),
               (Number::fromInt(800) / Number::fromInt(3)).toString());
+}
+
+} // namespace sandbox::test
+
+namespace sandbox::test {
+
+// Words Oracle leaves unreserved name columns, aliases and tables; in their
+// own clauses they keep their meaning.
+TEST_F(DemoServer, UnreservedWordsNameColumnsAndAliases)
+{
+    exec(*demo, "create table next (next number, first varchar2(10), last number, only number, nulls number)");
+    exec(*demo, "insert into next (next, first, last, only, nulls) values (1, 'a', 2, 3, 4)");
+    exec(*demo, "insert into next values (5, 'b', 6, 7, null)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"select first from next where next = 1", "a"},
+        {"select next + last + only from next where first = 'a'", "6"},
+        {"select count(*) next from dual", "1"},
+        {"select 1 as first from dual", "1"},
+        {"select n.last from next n where n.only = 7", "6"},
+        {"select last from next last where last.next = 5", "6"},
+        {"select max(next) keep_last from next", "5"},
+        {"select first from next order by nulls nulls first fetch first 1 rows only", "b"},
+        {"select first from next order by next desc offset 1 rows fetch next 1 rows only", "a"},
+        {"select sum(next) over (order by nulls nulls last rows between unbounded preceding and current row) "
+         "from next where first = 'b'",
+         "5"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(scalar(*demo, sql), expected) << sql;
+    std::vector<BindVar> none;
+    ExecResult r = demo->execute("select 1 next, 2 first, 3 last from dual", none);
+    std::vector<std::string> names;
+    for (const Column& c : r.cursor->columns()) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"NEXT", "FIRST", "LAST"}));
+    // Reserved words stay refused.
+    EXPECT_EQ(errorOf(*demo, "create table t_res (select number)"), 904);
+}
+
+} // namespace sandbox::test
+
+namespace sandbox::test {
+
+// f(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) aggregates only the rows of
+// the first or last rank, ties included.
+TEST_F(DemoServer, KeepAggregatesTheFirstOrLastRank)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"select max(sal) keep (dense_rank first order by hiredate) from emp where deptno = 10", "2450"},
+        {"select min(ename) keep (dense_rank last order by sal) from emp where deptno = 20", "FORD"},
+        {"select count(*) keep (dense_rank first order by comm nulls first) from emp where deptno = 30", "2"},
+        {"select count(comm) keep (dense_rank first order by comm nulls first) from emp where deptno = 30", "0"},
+        {"select sum(sal) keep (dense_rank last order by job) from emp where deptno = 30", "5600"},
+        {"select avg(comm) keep (dense_rank first order by deptno) from emp where deptno = 30", "550"},
+        {"select avg(comm) keep (dense_rank first order by deptno) from emp where deptno = 10", "<null>"},
+        {"select max(ename) keep (dense_rank first order by sal desc, hiredate) from emp", "KING"},
+        {"select listagg(d, ',') within group (order by d) from (select deptno, min(sal) keep (dense_rank last "
+         "order by hiredate) d from emp group by deptno)",
+         "950,1100,1300"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(scalar(*demo, sql), expected) << sql;
+    EXPECT_EQ(errorOf(*demo, "select max(sal) keep (dense_rank first) from emp"), 924);
+    EXPECT_EQ(errorOf(*demo, "select max(sal) keep (rank first order by sal) from emp"), 2000);
+    EXPECT_EQ(errorOf(*demo, "select stddev(sal) keep (dense_rank first order by sal) from emp"), 3001);
+}
+
+} // namespace sandbox::test
+
+namespace sandbox::test {
+
+// A recursive WITH query whose row repeats one of its ancestors would run
+// without end: Oracle stops it with ORA-32044. Rows that differ go on.
+TEST_F(DemoServer, RecursiveWithStopsAtACycle)
+{
+    exec(*demo, "create table edges (id number, nxt number)");
+    exec(*demo, "insert into edges values (1, 2)");
+    exec(*demo, "insert into edges values (2, 3)");
+    exec(*demo, "insert into edges values (3, 1)");
+    exec(*demo, "insert into edges values (4, 5)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"with t(n) as (select 1 from dual union all select n + 1 from t where n < 5) select sum(n) from t", "15"},
+        {"with r(n, m) as (select 1, 0 from dual union all select r.n, r.m + 1 from r where r.m < 3) "
+         "select count(*) from r",
+         "4"},
+        {"with r(id, nxt, lvl) as (select id, nxt, 1 from edges where id = 4 union all select e.id, e.nxt, r.lvl + 1 "
+         "from edges e join r on e.id = r.nxt) select max(lvl) from r",
+         "1"},
+        {"with r(id, nxt, lvl) as (select id, nxt, 1 from edges where id = 1 union all select e.id, e.nxt, r.lvl + 1 "
+         "from edges e join r on e.id = r.nxt where r.lvl < 5) select count(*) from r",
+         "5"},
+    };
+    for (const auto& [sql, expected] : cases) EXPECT_EQ(scalar(*demo, sql), expected) << sql;
+    EXPECT_EQ(messageOf(*demo, "with r(id, nxt) as (select id, nxt from edges where id = 1 union all "
+                               "select e.id, e.nxt from edges e join r on e.id = r.nxt) select count(*) from r"),
+              "ORA-32044: cycle detected while executing recursive WITH query");
+    EXPECT_EQ(errorOf(*demo, "with r(n) as (select 1 from dual union all select n from r) select * from r"), 32044);
 }
 
 } // namespace sandbox::test

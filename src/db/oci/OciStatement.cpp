@@ -5,8 +5,6 @@
 #include "db/oci/OciNumber.h"
 #include "db/oci/OciSession.h"
 
-#include "sandbox/value.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -75,11 +73,9 @@ OraValue readBack(const DriverBind& b, const BindBuffer& buf)
     auto text = DecodeNumber(buf.data.data() + 1, buf.data[0]);
     if (!text)
         throw EOraError::Make(1722, "invalid number");
-    // An integer bind holds a whole number: a fraction is rounded, as the
-    // conversion of NUMBER to an integer host variable does.
     if (b.type == TOraDataType::Integer)
-        return sandbox::Number::parse(*text)->round().toString();
-    return text;
+        return IntegerFromDecimal(*text);
+    return OraValue::Number(std::move(*text));
 }
 
 // Frees the statement on every path out.
@@ -138,7 +134,7 @@ void shape(ub2 dataType, ub2 dataSize, ColumnBuffer& c)
         c.dty = SQLT_VNU;
         c.width = VnuSize;
         return;
-    case 12:    // DATE: its bytes, formatted here whatever the session's NLS
+    case 12:    // DATE: its bytes, whole (century and time) whatever the session's NLS
         c.column.type = DriverColumn::Type::Date;
         c.dty = SQLT_DAT;
         c.width = DatSize;
@@ -263,13 +259,15 @@ private:
             auto text = DecodeNumber(p + 1, p[0]);
             if (!text)
                 throw EOraError::Make(1722, "invalid number");
-            return text;
+            return OraValue::Number(std::move(*text));
         }
         if (c.dty == SQLT_DAT) {
             auto date = DecodeDate(p);
             if (!date)
                 throw EOraError::Make(1858, "a non-numeric character was found where a numeric was expected");
-            return date->toString();
+            OraDate d;
+            date->toParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
+            return OraValue::Date(d);
         }
         return std::string(reinterpret_cast<const char*>(p), std::min<size_t>(c.rlen[row], c.width));
     }

@@ -1,12 +1,11 @@
-// dbms_debug.cpp - the DBMS_DEBUG package, implemented natively: its
-// constants, records and per-session variable, and the subprograms a
-// debugger and its target call.
+// dbms_debug.cpp - the DBMS_DEBUG package, implemented natively: its debug
+// sessions, constants, types and per-session variable, and the subprograms
+// that start, drive and end a debug session.
 #include "sandbox/debug/dbms_debug.h"
 
-#include "sandbox/debug/debug_target.h"
+#include "sandbox/debug/dbms_debug_parts.h"
 #include "sandbox/debug/probe_bridge.h"
 #include "sandbox/ora_error.h"
-#include "sandbox/plsql/native.h"
 #include "sandbox/plsql/session_state.h"
 
 #include <atomic>
@@ -18,18 +17,9 @@
 
 namespace sandbox::debug {
 
-using plsql::NativeCall;
-using plsql::NativePackage;
-using plsql::NativeParam;
-using plsql::NativeRoutine;
-using plsql::ParamMode;
-using plsql::Type;
+namespace pkg {
+
 using plsql::TypeKind;
-using plsql::Val;
-
-namespace {
-
-const char* const kPackage = "DBMS_DEBUG";
 
 // ---- debug session ids --------------------------------------------------------------
 
@@ -63,17 +53,19 @@ private:
     // Twelve upper-case hex digits, as Oracle's ids look.
     std::string freshId()
     {
-        static std::mt19937_64 rng{std::random_device{}()};
         char buf[16];
         std::snprintf(buf, sizeof buf, "%04X%08X", static_cast<unsigned>(++counter_ & 0xFFFF),
-                      static_cast<unsigned>(rng() & 0xFFFFFFFFu));
+                      static_cast<unsigned>(rng_() & 0xFFFFFFFFu));
         return buf;
     }
 
     std::mutex mutex_;
     uint64_t counter_ = 0;
+    std::mt19937_64 rng_{std::random_device{}()};   // one per registry: guarded by its mutex
     std::map<std::string, std::weak_ptr<DebugTarget>> targets_;
 };
+
+namespace {
 
 // What one session keeps: as a target its DebugTarget and probe, as a
 // debugger the target it is attached to.
@@ -90,7 +82,7 @@ struct DebugSessionState {
         if (attached)
             attached->detach();
         if (target)
-            target->setDebugMode(false);
+            target->close();
     }
 };
 
@@ -117,137 +109,14 @@ int timeoutOf(plsql::PlsqlSession& s)
     return v && *v > 0 ? static_cast<int>(*v) : default_timeout;
 }
 
-// ---- records ------------------------------------------------------------------------
-
-// The package's record types, and what its routines share within one server.
-struct Types {
-    std::shared_ptr<TargetRegistry> targets = std::make_shared<TargetRegistry>();
-    LineMapSource lineMaps;
-    const Type* pls = plsql::builtin::plsInteger();
-    const Type* str = plsql::builtin::varchar2();
-    const Type* boolean = plsql::builtin::boolean();
-    Type* programInfo = nullptr;
-    Type* runtimeInfo = nullptr;
-};
-
-Val intOrNull(const std::optional<int>& v) { return v ? Val::integer(*v) : Val(); }
-
-std::optional<int> intField(const Val& rec, size_t i)
+// How long this session waits for the other one: SET_TIMEOUT's value, in
+// the debugger session too, else DEFAULT_TIMEOUT.
+int waitTimeout(plsql::PlsqlSession& s)
 {
-    if (rec.kind() != Val::K::Rec || i >= rec.asRec()->fields.size())
-        return std::nullopt;
-    auto v = plsql::toInt(rec.asRec()->fields[i]);
-    if (!v)
-        return std::nullopt;
-    return static_cast<int>(*v);
-}
-
-std::string strField(const Val& rec, size_t i)
-{
-    if (rec.kind() != Val::K::Rec || i >= rec.asRec()->fields.size())
-        return {};
-    return plsql::toText(rec.asRec()->fields[i]);
-}
-
-// PROGRAM_INFO fields: NAMESPACE, NAME, OWNER, DBLINK, LINE#, LIBUNITTYPE, ENTRYPOINTNAME.
-Val programVal(const Types& t, const ProgramInfo& p)
-{
-    auto r = std::make_shared<plsql::Record>();
-    r->type = t.programInfo;
-    r->fields = {intOrNull(p.nameSpace), Val::str(p.name), Val::str(p.owner), Val::str(p.dbLink),
-                 intOrNull(p.line), intOrNull(p.libunitType), Val::str(p.entrypointName)};
-    return Val::record(r);
-}
-
-ProgramInfo programFrom(const Val& v)
-{
-    ProgramInfo p;
-    p.nameSpace = intField(v, 0);
-    p.name = strField(v, 1);
-    p.owner = strField(v, 2);
-    p.dbLink = strField(v, 3);
-    p.line = intField(v, 4);
-    p.libunitType = intField(v, 5);
-    p.entrypointName = strField(v, 6);
-    return p;
-}
-
-// RUNTIME_INFO fields: LINE#, TERMINATED, BREAKPOINT, STACKDEPTH,
-// INTERPRETERDEPTH, REASON, PROGRAM, OER.
-Val runtimeVal(const Types& t, const RuntimeInfo& i)
-{
-    auto r = std::make_shared<plsql::Record>();
-    r->type = t.runtimeInfo;
-    r->fields = {intOrNull(i.line),       intOrNull(i.terminated),       intOrNull(i.breakpoint),
-                 intOrNull(i.stackDepth), intOrNull(i.interpreterDepth), intOrNull(i.reason),
-                 programVal(t, i.program), intOrNull(i.oer)};
-    return Val::record(r);
-}
-
-int infoMask(const Val& v)
-{
-    auto m = plsql::toInt(v);
-    return m ? static_cast<int>(*m) : info_default;
-}
-
-// ---- line maps ------------------------------------------------------------------------
-
-std::string objectTypeOf(const ProgramInfo& p)
-{
-    if (p.nameSpace && *p.nameSpace == namespace_trigger)
-        return "TRIGGER";
-    return p.nameSpace && *p.nameSpace == namespace_pkg_body ? "PACKAGE BODY" : "";
-}
-
-plsql::LineMap lineMapOf(const Types& t, SessionServices& s, const ProgramInfo& p)
-{
-    if (!t.lineMaps || p.name.empty())
-        return {};
-    return t.lineMaps(s, p.owner.empty() ? s.schema() : p.owner, p.name, objectTypeOf(p));
-}
-
-// The bitmap of executable lines as hexadecimal digits, two per byte, high
-// half first: byte k, bit b stands for line 8k + b.
-std::string hexBitmap(const plsql::LineMap& map)
-{
-    std::vector<unsigned char> bytes(static_cast<size_t>(map.maxLine / 8 + 1), 0);
-    for (int line : map.lines)
-        if (line >= 0 && line / 8 < static_cast<int>(bytes.size()))
-            bytes[static_cast<size_t>(line / 8)] |= static_cast<unsigned char>(1u << (line % 8));
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
+    return stateOf(s).timeout.value_or(timeoutOf(s));
 }
 
 // ---- the package ------------------------------------------------------------------------
-
-NativeParam in(const char* name, const Type* type, Val def = {}, bool hasDefault = false)
-{
-    NativeParam p;
-    p.name = name;
-    p.mode = ParamMode::In;
-    p.type = type;
-    p.hasDefault = hasDefault;
-    p.defaultValue = std::move(def);
-    return p;
-}
-
-NativeParam inDefault(const char* name, const Type* type, Val def) { return in(name, type, std::move(def), true); }
-
-NativeParam out(const char* name, const Type* type, ParamMode mode = ParamMode::Out)
-{
-    NativeParam p;
-    p.name = name;
-    p.mode = mode;
-    p.type = type;
-    return p;
-}
-
-std::shared_ptr<DebugTarget> attachedTarget(NativeCall& c) { return stateOf(c.state).attached; }
 
 void addTargetSide(NativePackage& pkg, const Types& t)
 {
@@ -260,11 +129,13 @@ void addTargetSide(NativePackage& pkg, const Types& t)
                         // hears no more, and the session runs undebugged
                         // until DEBUG_ON arms the new probe.
                         if (st.target)
-                            st.target->setDebugMode(false);
+                            st.target->close();
                         if (st.probe && c.state.debugHook == st.probe)
                             c.state.debugHook = nullptr;
                         st.target = t.targets->create(plsql::toText(c.args[0]));
-                        st.probe = std::make_shared<ProbeBridge>(st.target, c.state);
+                        st.target->setLibraryCache(c.state.libraryCache);
+                        st.probe = std::make_shared<ProbeBridge>(st.target, c.state, c.session.sessionId(),
+                                                                 c.state.libraryCache);
                         return Val::str(st.target->id());
                     }});
     pkg.addRoutine({kPackage, "DEBUG_ON",
@@ -339,7 +210,7 @@ void addDebuggerSide(NativePackage& pkg, const Types& t)
                     [t](NativeCall& c) {
                         auto target = attachedTarget(c);
                         RuntimeInfo info;
-                        int status = target ? target->synchronize(info, infoMask(c.args[1]), timeoutOf(c.state))
+                        int status = target ? target->synchronize(info, infoMask(c.args[1]), waitTimeout(c.state))
                                             : error_communication;
                         c.args[0] = runtimeVal(t, info);
                         return Val::integer(status);
@@ -351,7 +222,7 @@ void addDebuggerSide(NativePackage& pkg, const Types& t)
                         auto target = attachedTarget(c);
                         RuntimeInfo info;
                         int flags = static_cast<int>(plsql::toInt(c.args[1]).value_or(0));
-                        int status = target ? target->continueRun(info, flags, infoMask(c.args[2]), timeoutOf(c.state))
+                        int status = target ? target->continueRun(info, flags, infoMask(c.args[2]), waitTimeout(c.state))
                                             : error_communication;
                         c.args[0] = runtimeVal(t, info);
                         return Val::integer(status);
@@ -382,101 +253,6 @@ void addDebuggerSide(NativePackage& pkg, const Types& t)
                     }});
 }
 
-void addInspection(NativePackage& pkg, const Types& t)
-{
-    pkg.addRoutine({kPackage, "GET_VALUE",
-                    {in("VARIABLE_NAME", t.str), in("FRAME#", t.pls), out("SCALAR_VALUE", t.str),
-                     inDefault("FORMAT", t.str, Val())},
-                    t.pls, [](NativeCall& c) {
-                        auto target = attachedTarget(c);
-                        std::string value;
-                        int status = target ? target->getValue(plsql::toText(c.args[0]),
-                                                               static_cast<int>(plsql::toInt(c.args[1]).value_or(0)),
-                                                               value)
-                                            : error_communication;
-                        c.args[2] = status == success ? Val::str(value) : Val();
-                        return Val::integer(status);
-                    }});
-    pkg.addRoutine({kPackage, "PRINT_BACKTRACE", {out("LISTING", t.str, ParamMode::InOut)}, nullptr,
-                    [](NativeCall& c) {
-                        auto target = attachedTarget(c);
-                        std::vector<ProgramInfo> frames;
-                        std::string listing;
-                        if (target && target->backtrace(frames) == success) {
-                            for (size_t i = 0; i < frames.size(); ++i) {
-                                const ProgramInfo& f = frames[i];
-                                std::string unit = f.name.empty() ? "anonymous block" : f.owner + "." + f.name;
-                                listing += std::to_string(i + 1) + ": " + unit + " line " +
-                                           std::to_string(f.line.value_or(0)) + "\n";
-                            }
-                        }
-                        c.args[0] = Val::str(listing);
-                        return Val();
-                    }});
-    pkg.addRoutine({kPackage, "GET_LINE_MAP",
-                    {in("PROGRAM", t.programInfo), out("MAXLINE", t.pls), out("NUMBER_OF_ENTRY_POINTS", t.pls),
-                     out("LINEMAP", t.str)},
-                    t.pls, [t](NativeCall& c) {
-                        ProgramInfo p = programFrom(c.args[0]);
-                        plsql::LineMap map = lineMapOf(t, c.session, p);
-                        if (!map.found)
-                            return Val::integer(error_bad_handle);
-                        c.args[1] = Val::integer(map.maxLine);
-                        c.args[2] = Val::integer(map.entryPoints);
-                        c.args[3] = Val::str(hexBitmap(map));
-                        return Val::integer(success);
-                    }});
-}
-
-void addBreakpoints(NativePackage& pkg, const Types& t)
-{
-    pkg.addRoutine({kPackage, "SET_BREAKPOINT",
-                    {in("PROGRAM", t.programInfo), in("LINE#", t.pls), out("BREAKPOINT#", t.pls),
-                     inDefault("FUZZY", t.pls, Val::integer(0)), inDefault("ITERATIONS", t.pls, Val::integer(0))},
-                    t.pls, [t](NativeCall& c) {
-                        auto target = attachedTarget(c);
-                        if (!target)
-                            return Val::integer(error_communication);
-                        ProgramInfo p = programFrom(c.args[0]);
-                        if (p.owner.empty() && !p.name.empty())
-                            p.owner = c.session.schema();
-                        int line = static_cast<int>(plsql::toInt(c.args[1]).value_or(0));
-                        int number = 0;
-                        SessionServices& session = c.session;
-                        int status = target->setBreakpoint(
-                            p, line, number,
-                            [&t, &session](const ProgramInfo& u, int l) {
-                                return lineMapOf(t, session, u).lines.count(l) > 0;
-                            },
-                            [&t, &session](const ProgramInfo& u) { return lineMapOf(t, session, u).found; });
-                        if (status == success)
-                            c.args[2] = Val::integer(number);
-                        return Val::integer(status);
-                    }});
-    auto byNumber = [&pkg, &t](const char* name, int (*op)(DebugTarget&, int)) {
-        pkg.addRoutine({kPackage, name, {in("BREAKPOINT", t.pls)}, t.pls, [op](NativeCall& c) {
-                            auto target = attachedTarget(c);
-                            if (!target)
-                                return Val::integer(error_communication);
-                            return Val::integer(op(*target, static_cast<int>(plsql::toInt(c.args[0]).value_or(0))));
-                        }});
-    };
-    byNumber("DELETE_BREAKPOINT", [](DebugTarget& d, int n) { return d.deleteBreakpoint(n); });
-    byNumber("DISABLE_BREAKPOINT", [](DebugTarget& d, int n) { return d.enableBreakpoint(n, false); });
-    byNumber("ENABLE_BREAKPOINT", [](DebugTarget& d, int n) { return d.enableBreakpoint(n, true); });
-    pkg.addRoutine({kPackage, "SHOW_BREAKPOINTS", {out("LISTING", t.str, ParamMode::InOut)}, nullptr,
-                    [](NativeCall& c) {
-                        auto target = attachedTarget(c);
-                        std::string listing;
-                        if (target)
-                            for (const BreakpointInfo& b : target->breakpoints())
-                                listing += std::to_string(b.number) + ": " + b.owner + "." + b.name + " line " +
-                                           std::to_string(b.line) + "\n";
-                        c.args[0] = Val::str(listing);
-                        return Val();
-                    }});
-}
-
 void addConstants(NativePackage& pkg, const Types& t)
 {
     const std::pair<const char*, int> constants[] = {
@@ -501,6 +277,16 @@ void addConstants(NativePackage& pkg, const Types& t)
         {"ERROR_UNIMPLEMENTED", error_unimplemented}, {"ERROR_INDEXED_TABLE", error_indexed_table},
         {"ERROR_ILLEGAL_INDEX", error_illegal_index}, {"ERROR_EXCEPTION", error_exception},
         {"ERROR_COMMUNICATION", error_communication}, {"ERROR_TIMEOUT", error_timeout},
+        {"ERROR_ILLEGAL_VALUE", error_illegal_value}, {"ERROR_ILLEGAL_NULL", error_illegal_null},
+        {"ERROR_VALUE_MALFORMED", error_value_malformed}, {"ERROR_PBRUN_MISMATCH", error_pbrun_mismatch},
+        {"ERROR_NO_RPH", error_no_rph}, {"ERROR_NAME_INCOMPLETE", error_name_incomplete},
+        {"ERROR_PROBE_INVALID", error_probe_invalid}, {"ERROR_UPIERR", error_upierr},
+        {"ERROR_NOASYNC", error_noasync}, {"ERROR_NOLOGON", error_nologon}, {"ERROR_REINIT", error_reinit},
+        {"ERROR_UNRECOGNIZED", error_unrecognized}, {"ERROR_SYNCH", error_synch},
+        {"ERROR_DEFERRED", error_deferred}, {"ERROR_INCOMPATIBLE", error_incompatible},
+        {"REASON_OER_BREAKPOINT", reason_oer_breakpoint},
+        {"BREAKPOINT_STATUS_ACTIVE2", breakpoint_status_active2},
+        {"BREAKPOINT_STATUS_REMOTE", breakpoint_status_remote},
         {"ERROR_NULLVALUE", error_nullvalue}, {"ERROR_NULLCOLLECTION", error_nullcollection},
         {"NAMESPACE_CURSOR", namespace_cursor}, {"NAMESPACE_PKGSPEC_OR_TOPLEVEL", namespace_pkgspec_or_toplevel},
         {"NAMESPACE_PKG_BODY", namespace_pkg_body}, {"NAMESPACE_TRIGGER", namespace_trigger},
@@ -531,27 +317,51 @@ Type* recordType(NativePackage& pkg, const char* name, std::vector<plsql::Field>
     return r;
 }
 
+// TABLE OF `element` INDEX BY BINARY_INTEGER.
+Type* indexByType(NativePackage& pkg, const char* name, const Type* element)
+{
+    Type* c = pkg.types().make(TypeKind::AssocArray);
+    c->name = name;
+    c->owner = "SYS";
+    c->package = kPackage;
+    c->element = element;
+    pkg.addType(name, c);
+    return c;
+}
+
 } // namespace
+
+std::shared_ptr<DebugTarget> attachedTarget(NativeCall& c) { return stateOf(c.state).attached; }
+
+} // namespace pkg
 
 std::shared_ptr<plsql::NativePackage> makeDbmsDebug(LineMapSource lineMaps)
 {
-    auto pkg = std::make_shared<NativePackage>(kPackage);
+    using namespace pkg;
+    auto package = std::make_shared<NativePackage>(kPackage);
     Types t;
+    t.targets = std::make_shared<TargetRegistry>();
     t.lineMaps = std::move(lineMaps);
     const Type* name = plsql::builtin::varchar2();
-    t.programInfo = recordType(*pkg, "PROGRAM_INFO",
+    t.programInfo = recordType(*package, "PROGRAM_INFO",
                                {{"NAMESPACE", t.pls}, {"NAME", name}, {"OWNER", name}, {"DBLINK", name},
                                 {"LINE#", t.pls}, {"LIBUNITTYPE", t.pls}, {"ENTRYPOINTNAME", name}});
-    t.runtimeInfo = recordType(*pkg, "RUNTIME_INFO",
+    t.runtimeInfo = recordType(*package, "RUNTIME_INFO",
                                {{"LINE#", t.pls}, {"TERMINATED", t.pls}, {"BREAKPOINT", t.pls},
                                 {"STACKDEPTH", t.pls}, {"INTERPRETERDEPTH", t.pls}, {"REASON", t.pls},
                                 {"PROGRAM", t.programInfo}, {"OER", t.pls}});
-    addConstants(*pkg, t);
-    addTargetSide(*pkg, t);
-    addDebuggerSide(*pkg, t);
-    addInspection(*pkg, t);
-    addBreakpoints(*pkg, t);
-    return pkg;
+    t.breakpointInfo = recordType(*package, "BREAKPOINT_INFO",
+                                  {{"NAME", name}, {"OWNER", name}, {"DBLINK", name}, {"LINE#", t.pls},
+                                   {"LIBUNITTYPE", t.pls}, {"STATUS", t.pls}});
+    t.backtraceTable = indexByType(*package, "BACKTRACE_TABLE", t.programInfo);
+    t.breakpointTable = indexByType(*package, "BREAKPOINT_TABLE", t.breakpointInfo);
+    t.indexTable = indexByType(*package, "INDEX_TABLE", t.pls);
+    addConstants(*package, t);
+    addTargetSide(*package, t);
+    addDebuggerSide(*package, t);
+    addInspection(*package, t);
+    addBreakpoints(*package, t);
+    return package;
 }
 
 } // namespace sandbox::debug

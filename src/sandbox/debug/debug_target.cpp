@@ -19,6 +19,19 @@ bool sameUnit(const ProgramInfo& a, const ProgramInfo& b)
 
 bool flagSet(int flags, int flag) { return (flags & flag) == flag; }
 
+// The reason of a step's stop on a line. The first line of a subprogram
+// just called is its entry, and the first of a package's initialization
+// its instantiation, as Oracle reports them; the anonymous block's first
+// line follows the call's own start, and is an ordinary line.
+int lineReason(const Location& where)
+{
+    if (where.entering && where.instantiating)
+        return reason_instantiate;
+    if (where.entering && where.stackDepth > 1)
+        return reason_enter;
+    return reason_line;
+}
+
 } // namespace
 
 DebugTarget::DebugTarget(std::string id) : id_(std::move(id))
@@ -26,12 +39,41 @@ DebugTarget::DebugTarget(std::string id) : id_(std::move(id))
     publish();
 }
 
+bool DebugTarget::transition(std::initializer_list<State> from, State to)
+{
+    for (State s : from)
+        if (state_ == s) {
+            state_ = to;
+            changed_.notify_all();
+            return true;
+        }
+    return false;
+}
+
+DebugTarget::State DebugTarget::state() const
+{
+    std::lock_guard lock(mutex_);
+    return state_;
+}
+
 void DebugTarget::setDebugMode(bool on)
 {
     std::lock_guard lock(mutex_);
+    if (state_ == State::Closing)
+        return;
     debugMode_ = on;
     if (on)
         silenced_ = false;
+    // A call that runs now goes on as it is; the switch applies after it.
+    transition({State::Idle, State::Armed}, afterCall());
+    changed_.notify_all();
+}
+
+void DebugTarget::close()
+{
+    std::lock_guard lock(mutex_);
+    debugMode_ = false;
+    state_ = State::Closing;
     changed_.notify_all();
 }
 
@@ -61,11 +103,22 @@ int DebugTarget::timeoutBehaviour() const
 
 // ---- target side ----------------------------------------------------------------
 
+void DebugTarget::setLibraryCache(std::shared_ptr<plsql::LibraryCache> cache)
+{
+    std::lock_guard lock(mutex_);
+    cache_ = std::move(cache);
+}
+
+bool DebugTarget::stale(const Breakpoint& b) const
+{
+    return cache_ && !b.unit.empty() && cache_->definition(b.unit) != b.definition;
+}
+
 int DebugTarget::matchingBreakpoint(const Location& where) const
 {
     for (size_t i = 0; i < breakpoints_.size(); ++i) {
         const Breakpoint& b = breakpoints_[i];
-        if (b.used && b.enabled && b.line == where.line && sameUnit(b.program, where.program))
+        if (b.used && b.enabled && b.line == where.line && sameUnit(b.program, where.program) && !stale(b))
             return static_cast<int>(i) + 1;
     }
     return 0;
@@ -91,7 +144,7 @@ bool DebugTarget::shouldStop(EventKind kind, const Location& where, int& reason,
             reason = reason_breakpoint;
             return true;
         }
-        reason = reason_line;
+        reason = lineReason(where);
         if (flagSet(flags_, break_any_call))                                   // step into
             return true;
         if (flagSet(flags_, break_next_line) && where.stackDepth <= flagsDepth_)   // step over
@@ -114,7 +167,7 @@ bool DebugTarget::shouldStop(EventKind kind, const Location& where, int& reason,
 
 void DebugTarget::recordEnd()
 {
-    running_ = false;
+    transition({State::Running, State::Parked}, afterCall());
     terminated_ = true;
     if (endRecorded_)
         return;
@@ -126,13 +179,24 @@ void DebugTarget::recordEnd()
 }
 
 Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspector* frames,
-                            const std::function<bool()>& cancelled)
+                            const std::function<bool()>& cancelled, const std::function<void()>& parking)
 {
     std::unique_lock lock(mutex_);
     if (kind == EventKind::Start) {
-        running_ = true;
+        // A call starts in debug mode (or inside a debugged one); otherwise
+        // it is not debugged at all.
+        if (!transition({State::Armed, State::Running}, State::Running))
+            return Resume::Run;
         terminated_ = false;
         endRecorded_ = false;
+    }
+    if (state_ != State::Running)
+        return Resume::Run;   // no debugged call: nothing to report
+    if (silenced_) {
+        // nodebug_on_timeout: the call runs on, and nothing more is reported.
+        if (kind == EventKind::End)
+            transition({State::Running}, afterCall());
+        return Resume::Run;
     }
     if (abort_ && kind != EventKind::End) {
         abort_ = false;
@@ -146,8 +210,6 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
         recordEnd();
         return Resume::Run;
     }
-    if (silenced_)
-        return Resume::Run;
     int reason = reason_none, breakpoint = 0;
     if (!shouldStop(kind, where, reason, breakpoint))
         return Resume::Run;
@@ -155,8 +217,10 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
     if (detachedAfterAttach_)
         return Resume::Run;
 
+    if (parking)
+        parking();
     stop_ = Stop{kind, where, reason, breakpoint};
-    parked_ = true;
+    transition({State::Running}, State::Parked);
     frames_ = frames;
     ++eventNumber_;
     changed_.notify_all();
@@ -165,7 +229,7 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(targetTimeout_);
     // The session's cancel has no way to wake us: look at it now and then.
     const auto poll = std::chrono::milliseconds(50);
-    while (resumeNumber_ == resume && !detachedAfterAttach_) {
+    while (resumeNumber_ == resume && !detachedAfterAttach_ && state_ == State::Parked) {
         if (cancelled && cancelled()) {
             abort_ = true;
             break;
@@ -189,7 +253,7 @@ Resume DebugTarget::onEvent(EventKind kind, const Location& where, FrameInspecto
         publish();
         break;
     }
-    parked_ = false;
+    transition({State::Parked}, State::Running);
     frames_ = nullptr;
     changed_.notify_all();
     if (abort_) {
@@ -250,7 +314,7 @@ void DebugTarget::attach()
     sawEnd_ = false;
     // What happened before is history for this debugger, except the stop the
     // target waits at now.
-    seenNumber_ = parked_ ? eventNumber_ - 1 : eventNumber_;
+    seenNumber_ = state_ == State::Parked ? eventNumber_ - 1 : eventNumber_;
     changed_.notify_all();
 }
 
@@ -271,7 +335,10 @@ bool DebugTarget::attached() const
     return attached_;
 }
 
-bool DebugTarget::eventPossible() const { return debugMode_ || running_; }
+bool DebugTarget::eventPossible() const
+{
+    return state_ == State::Armed || state_ == State::Running || state_ == State::Parked;
+}
 
 bool DebugTarget::waitForStop(std::unique_lock<std::mutex>& lock, int timeoutSeconds)
 {
@@ -341,7 +408,7 @@ int DebugTarget::continueRun(RuntimeInfo& info, int breakflags, int infoRequeste
         fill(lastEnd_, info, infoRequested);
         return success;
     }
-    if (parked_) {
+    if (state_ == State::Parked) {
         flags_ = breakflags;
         // From the start of a call every depth counts as deeper-or-level.
         flagsDepth_ = stop_.kind == EventKind::Start ? INT_MAX : stop_.where.stackDepth;
@@ -356,7 +423,7 @@ int DebugTarget::continueRun(RuntimeInfo& info, int breakflags, int infoRequeste
             return success;
         }
         changed_.notify_all();
-    } else if (terminated_ && !running_ && seenNumber_ == eventNumber_) {
+    } else if (terminated_ && state_ != State::Running && seenNumber_ == eventNumber_) {
         // The debugged call has ended already: nothing to run, answer at once.
         fill(stop_, info, infoRequested);
         return success;
@@ -379,30 +446,47 @@ int DebugTarget::runtimeInfo(RuntimeInfo& info, int infoRequested)
 bool DebugTarget::targetProgramRunning() const
 {
     std::lock_guard lock(mutex_);
-    return running_;
+    return state_ == State::Running || state_ == State::Parked;
 }
 
 bool DebugTarget::ping()
 {
     std::lock_guard lock(mutex_);
-    return attached_ && parked_;
+    return attached_ && state_ == State::Parked;
 }
 
-int DebugTarget::getValue(const std::string& name, int frame, std::string& value)
+int DebugTarget::withFrames(const std::function<int(FrameInspector&)>& read)
 {
+    // The target cannot leave its stop while the lock is held: its frames
+    // stay valid for the whole read.
     std::lock_guard lock(mutex_);
-    if (!parked_ || !frames_)
+    if (state_ != State::Parked || !frames_)
         return error_no_debug_info;
-    return frames_->getValue(name, frame, value);
+    return read(*frames_);
+}
+
+int DebugTarget::getValue(const VarPlace& place, const std::string& name, const std::string& format,
+                          std::string& value)
+{
+    return withFrames([&](FrameInspector& f) { return f.getValue(place, name, format, value); });
+}
+
+int DebugTarget::setValue(const VarPlace& place, const std::string& assignment)
+{
+    return withFrames([&](FrameInspector& f) { return f.setValue(place, assignment); });
+}
+
+int DebugTarget::getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes)
+{
+    return withFrames([&](FrameInspector& f) { return f.getIndexes(place, name, indexes); });
 }
 
 int DebugTarget::backtrace(std::vector<ProgramInfo>& frames)
 {
-    std::lock_guard lock(mutex_);
-    if (!parked_ || !frames_)
-        return error_no_debug_info;
-    frames = frames_->backtrace();
-    return success;
+    return withFrames([&](FrameInspector& f) {
+        frames = f.backtrace();
+        return success;
+    });
 }
 
 // ---- breakpoints ------------------------------------------------------------------
@@ -415,7 +499,7 @@ int DebugTarget::setBreakpoint(const ProgramInfo& program, int line, int& number
     // A handle with nothing filled in names the unit that is running now.
     if (!unit.nameSpace && unit.name.empty() && unit.owner.empty() && unit.dbLink.empty()) {
         std::lock_guard lock(mutex_);
-        if (!parked_)
+        if (state_ != State::Parked)
             return error_bad_handle;
         unit = stop_.where.program;
     } else if (!unitExists(unit)) {
@@ -431,13 +515,18 @@ int DebugTarget::setBreakpoint(const ProgramInfo& program, int line, int& number
         ++slot;
     if (slot == breakpoints_.size())
         breakpoints_.emplace_back();
-    breakpoints_[slot] = Breakpoint{unit, line, true, true};
+    Breakpoint b{unit, line, true, true, {}, 0};
+    if (!unit.name.empty()) {
+        b.unit = unit.owner + "." + unit.name;
+        b.definition = cache_ ? cache_->definition(b.unit) : 0;
+    }
+    breakpoints_[slot] = std::move(b);
     number = static_cast<int>(slot) + 1;
     publish();
     return success;
 }
 
-int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change)
+int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change, bool deleting)
 {
     std::lock_guard lock(mutex_);
     if (number < 1 || number > static_cast<int>(breakpoints_.size()))
@@ -445,6 +534,15 @@ int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoin
     Breakpoint& b = breakpoints_[static_cast<size_t>(number) - 1];
     if (!b.used)
         return error_idle_breakpt;
+    if (stale(b)) {
+        // Its unit was redefined: it stops nowhere. Deleting it frees the
+        // number all the same, and says why.
+        if (deleting) {
+            b.used = false;
+            publish();
+        }
+        return error_stale_breakpt;
+    }
     change(b);
     publish();
     return success;
@@ -452,7 +550,7 @@ int DebugTarget::changeBreakpoint(int number, const std::function<void(Breakpoin
 
 int DebugTarget::deleteBreakpoint(int number)
 {
-    return changeBreakpoint(number, [](Breakpoint& b) { b.used = false; });
+    return changeBreakpoint(number, [](Breakpoint& b) { b.used = false; }, true);
 }
 
 int DebugTarget::enableBreakpoint(int number, bool enable)

@@ -13,11 +13,13 @@
 
 #include "sandbox/debug/debug_types.h"
 #include "sandbox/plsql/debug_hook.h"
+#include "sandbox/plsql/library_cache.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,6 +37,8 @@ struct Location {
     int line = 0;
     int stackDepth = 0;      // anonymous block = 1, a program it calls = 2
     int oer = 0;             // error number for exception events (positive)
+    bool entering = false;       // the first line of a frame just entered
+    bool instantiating = false;  // ... of a package's initialization
 };
 
 enum class EventKind { Start, Line, Call, Return, Exception, Handler, End };
@@ -44,9 +48,15 @@ enum class EventKind { Start, Line, Call, Return, Exception, Handler, End };
 class FrameInspector {
 public:
     virtual ~FrameInspector() = default;
-    // GET_VALUE: a variable (or REC.FIELD, TAB(3)) of a frame; frame 0 is the
-    // current one. Returns a status code (success, error_no_such_object ...).
-    virtual int getValue(const std::string& name, int frame, std::string& value) = 0;
+    // GET_VALUE: a variable (or REC.FIELD, TAB(3), PKG.V) at `place`, in
+    // `format` when one is given. Returns a status code (success,
+    // error_no_such_object ...).
+    virtual int getValue(const VarPlace& place, const std::string& name, const std::string& format,
+                         std::string& value) = 0;
+    // SET_VALUE: runs an assignment statement ("x := 5;") at `place`.
+    virtual int setValue(const VarPlace& place, const std::string& assignment) = 0;
+    // GET_INDEXES: the indexes of a collection at `place`.
+    virtual int getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes) = 0;
     // PRINT_BACKTRACE: the frames, oldest first.
     virtual std::vector<ProgramInfo> backtrace() = 0;
 };
@@ -57,21 +67,35 @@ public:
 
     const std::string& id() const { return id_; }
 
+    // The debug session's one state. Idle: not in debug mode and no debugged
+    // call; Armed: in debug mode, waiting for the next call; Running: a
+    // debugged call runs; Parked: it waits at a stop; Closing: the debug
+    // session is over (its session ended or started another) - final.
+    enum class State { Idle, Armed, Running, Parked, Closing };
+    State state() const;
+
     // ---- target side -------------------------------------------------------
     // Debug mode as switched by DEBUG_ON / DEBUG_OFF of the target session.
     void setDebugMode(bool on);
     bool debugMode() const;
+    // The debug session is over: no more events, no debugger waits for one.
+    void close();
     // The target's own timeout for waiting at a stop (SET_TIMEOUT, seconds).
     void setTargetTimeout(int seconds);
     void setTimeoutBehaviour(int behaviour);
     int timeoutBehaviour() const;
 
+    // Where units are redefined: a breakpoint set on one definition of a unit
+    // is stale (it stops no more) once the unit is replaced or dropped.
+    void setLibraryCache(std::shared_ptr<plsql::LibraryCache> cache);
+
     // One event of the running program. Blocks while the debugger holds the
     // target at this event, until it resumes it, detaches, the timeout passes
     // or `cancelled` (polled while parked) says the session cancels its call.
-    // Cheap when the event does not stop.
+    // `parking` runs just before the target parks. Cheap when the event does
+    // not stop.
     Resume onEvent(EventKind kind, const Location& where, FrameInspector* frames,
-                   const std::function<bool()>& cancelled = {});
+                   const std::function<bool()>& cancelled = {}, const std::function<void()>& parking = {});
     // Lock-free pre-check: false when an event of this kind on this line
     // cannot stop the target under the current flags and breakpoints.
     bool mayStop(EventKind kind, int line) const;
@@ -95,7 +119,10 @@ public:
     // PING: fails when no target waits at a stop.
     bool ping();
 
-    int getValue(const std::string& name, int frame, std::string& value);
+    // The stopped program's variables (FrameInspector's calls, while it is parked).
+    int getValue(const VarPlace& place, const std::string& name, const std::string& format, std::string& value);
+    int setValue(const VarPlace& place, const std::string& assignment);
+    int getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes);
     int backtrace(std::vector<ProgramInfo>& frames);
 
     // Breakpoints, numbered by the server from 1, reused after deletion.
@@ -118,12 +145,18 @@ private:
         int line = 0;
         bool enabled = true;
         bool used = false;
+        std::string unit;            // "OWNER.NAME"; empty for an anonymous block
+        uint64_t definition = 0;     // the unit's definition it was set on
     };
+    bool stale(const Breakpoint& b) const;
 
     bool shouldStop(EventKind kind, const Location& where, int& reason, int& breakpoint) const;
     int matchingBreakpoint(const Location& where) const;
-    // Applies `change` to a breakpoint in use; the status of the lookup.
-    int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change);
+    // Applies `change` to a breakpoint in use; the status of the lookup
+    // (a stale breakpoint is only deleted, with error_stale_breakpt).
+    int changeBreakpoint(int number, const std::function<void(Breakpoint&)>& change, bool deleting = false);
+    // Runs `read` on the parked target's frames; error_no_debug_info when it is not parked.
+    int withFrames(const std::function<int(FrameInspector&)>& read);
     // Waits for a stop that the debugger has not yet seen; false on timeout.
     bool waitForStop(std::unique_lock<std::mutex>& lock, int timeoutSeconds);
     // The target can still produce an event for the debugger to wait for.
@@ -140,6 +173,12 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
 
+    // Moves to `to` from one of `from`; false, and nothing changes, from any
+    // other state (the caller then does what that state calls for).
+    bool transition(std::initializer_list<State> from, State to);
+    State afterCall() const { return debugMode_ ? State::Armed : State::Idle; }
+
+    State state_ = State::Idle;
     bool debugMode_ = false;
     bool attached_ = false;
     bool detachedAfterAttach_ = false;  // a debugger came and went
@@ -150,8 +189,6 @@ private:
     // number; the debugger remembers the last number it reported.
     uint64_t eventNumber_ = 0;
     uint64_t seenNumber_ = 0;
-    bool parked_ = false;          // target waits inside onEvent()
-    bool running_ = false;         // target is inside a debugged call
     bool terminated_ = false;      // the last event was the end of a call
     uint64_t resumeNumber_ = 0;    // debugger's go-ahead for the parked target
     Stop stop_;
@@ -168,6 +205,7 @@ private:
     bool sawEnd_ = false;          // the last stop reported to the debugger was an exit
 
     std::vector<Breakpoint> breakpoints_;   // index + 1 = breakpoint number
+    std::shared_ptr<plsql::LibraryCache> cache_;
 
     // Mirrors of the above for mayStop(), which runs without the lock.
     void publish();

@@ -38,6 +38,7 @@ constexpr int reason_timeout = 17;
 constexpr int reason_instantiate = 20;
 constexpr int reason_abort = 21;
 constexpr int reason_knl_exit = 25;
+constexpr int reason_oer_breakpoint = 26;
 
 // Status codes returned by the debugger-side functions.
 constexpr int success = 0;
@@ -45,7 +46,13 @@ constexpr int error_bogus_frame = 1;
 constexpr int error_no_debug_info = 2;
 constexpr int error_no_such_object = 3;
 constexpr int error_unknown_type = 4;
+constexpr int error_illegal_value = 5;
+constexpr int error_illegal_null = 6;
+constexpr int error_value_malformed = 7;
 constexpr int error_other = 8;
+constexpr int error_pbrun_mismatch = 9;
+constexpr int error_no_rph = 10;
+constexpr int error_name_incomplete = 11;
 constexpr int error_illegal_line = 12;
 constexpr int error_no_such_breakpt = 13;
 constexpr int error_idle_breakpt = 14;
@@ -54,8 +61,17 @@ constexpr int error_bad_handle = 16;
 constexpr int error_unimplemented = 17;
 constexpr int error_indexed_table = 18;
 constexpr int error_illegal_index = 19;
+constexpr int error_probe_invalid = 20;
+constexpr int error_upierr = 21;
+constexpr int error_noasync = 22;
+constexpr int error_nologon = 23;
+constexpr int error_reinit = 24;
+constexpr int error_unrecognized = 25;
+constexpr int error_synch = 26;
+constexpr int error_deferred = 27;
 constexpr int error_exception = 28;
 constexpr int error_communication = 29;
+constexpr int error_incompatible = 30;
 constexpr int error_timeout = 31;
 constexpr int error_nullvalue = 32;
 constexpr int error_nullcollection = 40;
@@ -79,7 +95,9 @@ constexpr int libunittype_unknown = -1;
 // Breakpoint status bits.
 constexpr int breakpoint_status_unused = 0;
 constexpr int breakpoint_status_active = 1;
+constexpr int breakpoint_status_active2 = 2;
 constexpr int breakpoint_status_disabled = 4;
+constexpr int breakpoint_status_remote = 8;
 
 // Timeout behaviours of the target session.
 constexpr int retry_on_timeout = 0;
@@ -110,6 +128,13 @@ struct RuntimeInfo {
     std::optional<int> reason;
     ProgramInfo program;
     std::optional<int> oer;
+};
+
+// Where GET_VALUE, SET_VALUE and GET_INDEXES look: a frame (0 = the current
+// one, else counted from the oldest, 1), or the package a handle names.
+struct VarPlace {
+    int frame = 0;
+    std::optional<ProgramInfo> package;
 };
 
 // BREAKPOINT_INFO.

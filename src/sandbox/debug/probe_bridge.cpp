@@ -2,7 +2,10 @@
 // and DBMS_DEBUG's stops and program records.
 #include "sandbox/debug/probe_bridge.h"
 
+#include "sandbox/debug/assignment.h"
 #include "sandbox/plsql/session_state.h"
+
+#include <set>
 
 namespace sandbox::debug {
 
@@ -24,13 +27,21 @@ EventKind kindOf(plsql::DebugEvent e)
 
 int statusOf(plsql::DebugValueStatus s)
 {
+    using S = plsql::DebugValueStatus;
     switch (s) {
-    case plsql::DebugValueStatus::Ok: return success;
-    case plsql::DebugValueStatus::IsNull: return error_nullvalue;
-    case plsql::DebugValueStatus::NoSuchObject: return error_no_such_object;
-    case plsql::DebugValueStatus::IsCollection: return error_indexed_table;
-    case plsql::DebugValueStatus::BogusFrame: return error_bogus_frame;
-    case plsql::DebugValueStatus::IllegalIndex: return error_illegal_index;
+    case S::Ok: return success;
+    case S::IsNull: return error_nullvalue;
+    case S::NoSuchObject: return error_no_such_object;
+    case S::IsCollection: return error_indexed_table;
+    case S::BogusFrame: return error_bogus_frame;
+    case S::IllegalIndex: return error_illegal_index;
+    case S::NullCollection: return error_nullcollection;
+    case S::NotScalar: return error_name_incomplete;
+    case S::IllegalValue: return error_illegal_value;
+    case S::IllegalNull: return error_illegal_null;
+    // An index table holds BINARY_INTEGERs: VARCHAR2 keys cannot be listed.
+    case S::NotIndexedByInteger: return error_unimplemented;
+    case S::BadFormat: return error_other;
     }
     return error_other;
 }
@@ -40,15 +51,34 @@ class ContextFrames : public FrameInspector {
 public:
     explicit ContextFrames(plsql::DebugContext& ctx) : ctx_(ctx) {}
 
-    int getValue(const std::string& name, int frame, std::string& value) override
+    int getValue(const VarPlace& place, const std::string& name, const std::string& format,
+                 std::string& value) override
     {
-        // Frame 0 is the running frame; others count from the oldest (1).
-        int depth = frame == 0 ? ctx_.depth() : frame;
-        if (depth < 1 || depth > ctx_.depth())
-            return error_bogus_frame;
-        plsql::DebugValue v = ctx_.value(depth, name);
+        plsql::DebugPlace p;
+        if (int status = placeOf(place, p); status != success)
+            return status;
+        plsql::DebugValue v = ctx_.valueAt(p, name, format);
         value = v.text;
         return statusOf(v.status);
+    }
+
+    int setValue(const VarPlace& place, const std::string& assignment) override
+    {
+        plsql::DebugPlace p;
+        if (int status = placeOf(place, p); status != success)
+            return status;
+        auto a = parseAssignment(assignment);
+        if (!a)
+            return error_value_malformed;
+        return statusOf(ctx_.assign(p, a->target, a->value));
+    }
+
+    int getIndexes(const VarPlace& place, const std::string& name, std::vector<int64_t>& indexes) override
+    {
+        plsql::DebugPlace p;
+        if (int status = placeOf(place, p); status != success)
+            return status;
+        return statusOf(ctx_.indexes(p, name, indexes));
     }
 
     std::vector<ProgramInfo> backtrace() override
@@ -60,6 +90,23 @@ public:
     }
 
 private:
+    // Frame 0 is the running frame; others count from the oldest (1). A
+    // package handle needs the package's name.
+    int placeOf(const VarPlace& place, plsql::DebugPlace& p) const
+    {
+        if (place.package) {
+            if (place.package->name.empty())
+                return error_no_such_object;
+            p.owner = place.package->owner;
+            p.package = place.package->name;
+            return success;
+        }
+        p.depth = place.frame == 0 ? ctx_.depth() : place.frame;
+        if (p.depth < 1 || p.depth > ctx_.depth())
+            return error_bogus_frame;
+        return success;
+    }
+
     plsql::DebugContext& ctx_;
 };
 
@@ -93,8 +140,28 @@ ProgramInfo ProbeBridge::programOf(const plsql::DebugFrame& f)
     return p;
 }
 
+void ProbeBridge::pin(plsql::DebugContext& ctx)
+{
+    if (!cache_)
+        return;
+    std::set<std::string> units;
+    for (int d = 1; d <= ctx.depth(); ++d) {
+        plsql::DebugFrame f = ctx.frame(d);
+        if (!f.name.empty())
+            units.insert(f.owner + "." + f.name);
+    }
+    cache_->pin(sessionId_, units);
+}
+
+void ProbeBridge::unpin()
+{
+    if (cache_)
+        cache_->release(sessionId_);
+}
+
 void ProbeBridge::disarm()
 {
+    unpin();
     if (state_ == State::Armed) {
         if (session_.debugHook.get() == this)
             session_.debugHook = nullptr;
@@ -125,12 +192,20 @@ plsql::DebugHook::Action ProbeBridge::onEvent(plsql::DebugContext& ctx)
         where.program = programOf(top);
         where.line = top.line;
         where.stackDepth = ctx.depth();
+        where.entering = ctx.entering();
+        where.instantiating = top.initializing;
     }
     if (kind == EventKind::Exception)
         where.oer = ctx.errorCode();
 
+    if (kind == EventKind::Start)
+        unpin();   // whatever a call before this one left
     ContextFrames frames(ctx);
-    Resume r = target_->onEvent(kind, where, &frames, [&ctx] { return ctx.cancelRequested(); });
+    Resume r = target_->onEvent(
+        kind, where, &frames, [&ctx] { return ctx.cancelRequested(); }, [this, &ctx] { pin(ctx); });
+    // The call ends here (its end, or an abort that unwinds it): its units are free.
+    if (kind == EventKind::End || r == Resume::Abort)
+        unpin();
 
     if (kind == EventKind::End && offRequested_) {
         // The call that said DEBUG_OFF is over: leave the session. The bridge

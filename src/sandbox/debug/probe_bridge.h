@@ -17,8 +17,12 @@ namespace sandbox::debug {
 
 class ProbeBridge : public plsql::DebugHook {
 public:
-    ProbeBridge(std::shared_ptr<DebugTarget> target, plsql::PlsqlSession& session)
-        : target_(std::move(target)), session_(session) {}
+    // `sessionId` names the target session to the library cache, whose pins
+    // keep other sessions from replacing the units a stopped call is in.
+    ProbeBridge(std::shared_ptr<DebugTarget> target, plsql::PlsqlSession& session, int sessionId,
+                std::shared_ptr<plsql::LibraryCache> cache)
+        : target_(std::move(target)), session_(session), sessionId_(sessionId), cache_(std::move(cache)) {}
+    ~ProbeBridge() override { unpin(); }
 
     // DEBUG_ON: debugging starts with the session's next top-level call, not
     // inside the call that switches it on.
@@ -37,8 +41,14 @@ public:
 private:
     enum class State { Armed, Active };
 
+    // The units of a call that stopped stay pinned until the call ends.
+    void pin(plsql::DebugContext& ctx);
+    void unpin();
+
     std::shared_ptr<DebugTarget> target_;
     plsql::PlsqlSession& session_;
+    const int sessionId_;
+    std::shared_ptr<plsql::LibraryCache> cache_;
     State state_ = State::Armed;
     bool offRequested_ = false;
 };

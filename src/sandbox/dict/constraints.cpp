@@ -162,11 +162,13 @@ void dropConstraint(sqlite3* db, const std::string& owner, const std::string& na
     std::vector<std::string> triggers;
     {
         std::string prefix = "con/" + owner + "." + name + "/";
-        sql::Stmt s(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' AND substr(name, 1, length(?1)) = ?1");
+        // Triggers, and the index of a key added to an existing table.
+        sql::Stmt s(db, "SELECT type, name FROM sqlite_master WHERE type IN ('trigger', 'index') "
+                        "AND substr(name, 1, length(?1)) = ?1");
         s.bind(1, prefix);
-        while (s.step()) triggers.push_back(s.text(0));
+        while (s.step()) triggers.push_back((s.text(0) == "index" ? "DROP INDEX " : "DROP TRIGGER ") + ident(s.text(1)));
     }
-    for (const std::string& t : triggers) exec(db, "DROP TRIGGER " + ident(t));
+    for (const std::string& t : triggers) exec(db, t);
     sql::Stmt c(db, "DELETE FROM \"SYS.CON$\" WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2");
     c.bind(1, owner).bind(2, name).run();
     sql::Stmt cc(db, "DELETE FROM \"SYS.CCOL$\" WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2");
@@ -175,9 +177,10 @@ void dropConstraint(sqlite3* db, const std::string& owner, const std::string& na
 
 } // namespace
 
-void recordConstraints(sqlite3* db, const std::string& owner, const std::string& table,
-                       const std::vector<sql::ConstraintDef>& defs)
+std::vector<std::string> recordConstraints(sqlite3* db, const std::string& owner, const std::string& table,
+                                           const std::vector<sql::ConstraintDef>& defs)
 {
+    std::vector<std::string> names(defs.size());
     const std::string now = sql::storedDate(DateTime::now());
     const std::string storage = sql::storageName(owner, table);
     // Keys first: a foreign key may refer to a key of its own table.
@@ -188,6 +191,7 @@ void recordConstraints(sqlite3* db, const std::string& owner, const std::string&
         for (const std::string& col : c->columns)
             if (!hasColumn(db, storage, col)) throw OraError::make(904, "\"" + col + "\": invalid identifier");
         std::string name = c->name.empty() ? nextSystemName(db) : c->name;
+        names[static_cast<size_t>(c - defs.data())] = name;
         {
             sql::Stmt s(db, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2");
             s.bind(1, owner).bind(2, name);
@@ -220,6 +224,84 @@ void recordConstraints(sqlite3* db, const std::string& owner, const std::string&
             cc.reset();
         }
         if (c->type == 'R') foreignKeyTriggers(db, owner, name, table, *c, parentCols);
+    }
+    return names;
+}
+
+void addConstraints(sqlite3* db, const std::string& owner, const std::string& table,
+                    std::vector<sql::ConstraintDef> defs)
+{
+    const std::string storage = sql::storageName(owner, table);
+    const std::string t = ident(storage);
+    for (const sql::ConstraintDef& c : defs) {
+        if (c.type != 'P') continue;
+        sql::Stmt s(db, "SELECT 1 FROM \"SYS.CON$\" WHERE OWNER = ?1 AND TABLE_NAME = ?2 AND CONSTRAINT_TYPE = 'P'");
+        s.bind(1, owner).bind(2, table);
+        if (s.step()) throw OraError::make(2260, "table can have only one primary key");
+    }
+    std::vector<std::string> names = recordConstraints(db, owner, table, defs);
+    auto any = [&](const std::string& query) {
+        sql::Stmt s(db, query.c_str());
+        return s.step();
+    };
+    for (size_t k = 0; k < defs.size(); ++k) {
+        sql::ConstraintDef& c = defs[k];
+        const std::string qualified = owner + "." + names[k];
+        const std::string prefix = "con/" + qualified + "/";
+        auto cannot = [&](int code, const char* what) {
+            return OraError::make(code, "cannot validate (" + qualified + ") - " + what);
+        };
+        std::string cols, allSet, anyNull;
+        for (size_t j = 0; j < c.columns.size(); ++j) {
+            cols += (j ? ", " : "") + ident(c.columns[j]);
+            allSet += (j ? " AND " : "") + ident(c.columns[j]) + " IS NOT NULL";
+            anyNull += (j ? " OR " : "") + ident(c.columns[j]) + " IS NULL";
+        }
+        if (c.type == 'P' || c.type == 'U') {
+            if (c.type == 'P' && any("SELECT 1 FROM " + t + " WHERE " + anyNull))
+                throw OraError::make(1449, "column contains NULL values; cannot alter to NOT NULL");
+            if (any("SELECT 1 FROM " + t + " WHERE " + allSet + " GROUP BY " + cols + " HAVING count(*) > 1"))
+                throw c.type == 'P' ? cannot(2437, "primary key violated") : cannot(2299, "duplicate keys found");
+            exec(db, "CREATE UNIQUE INDEX " + ident(prefix + "key") + " ON " + t + " (" + cols + ")");
+            if (c.type == 'P') {
+                // SQLite's own message for a NULL, which names the column.
+                std::string checks;
+                for (const std::string& col : c.columns)
+                    checks += "SELECT RAISE(ABORT, " + literal("NOT NULL constraint failed: " + storage + "." + col) +
+                              ") WHERE NEW." + ident(col) + " IS NULL; ";
+                for (const char* event : {"INSERT", "UPDATE"})
+                    exec(db, "CREATE TRIGGER " + ident(prefix + "notnull-" + event) + " BEFORE " + event + " ON " + t +
+                                 " FOR EACH ROW BEGIN " + checks + "END");
+            }
+        } else if (c.type == 'C') {
+            if (any("SELECT 1 FROM " + t + " WHERE NOT (" + c.checkSql + ")"))
+                throw cannot(2293, "check constraint violated");
+            // The row as stored, so the condition reads its columns by name.
+            std::string key = storage + "#" + names[k];
+            sql::Stmt u(db, "UPDATE \"SYS.CON$\" SET CHECK_KEY = ?3 WHERE OWNER = ?1 AND CONSTRAINT_NAME = ?2");
+            u.bind(1, owner).bind(2, names[k]).bind(3, key).run();
+            for (const char* event : {"INSERT", "UPDATE"})
+                exec(db, "CREATE TRIGGER " + ident(prefix + "verify-" + event) + " AFTER " + event + " ON " + t +
+                             " FOR EACH ROW BEGIN SELECT RAISE(ABORT, " + literal("CHECK constraint failed: " + key) +
+                             ") FROM " + t + " WHERE rowid = NEW.rowid AND NOT (" + c.checkSql + "); END");
+        } else if (c.type == 'R') {
+            sql::Stmt r(db, "SELECT K.OWNER, K.TABLE_NAME, K.CONSTRAINT_NAME FROM \"SYS.CON$\" F JOIN \"SYS.CON$\" K "
+                            "ON K.OWNER = F.R_OWNER AND K.CONSTRAINT_NAME = F.R_CONSTRAINT_NAME "
+                            "WHERE F.OWNER = ?1 AND F.CONSTRAINT_NAME = ?2");
+            r.bind(1, owner).bind(2, names[k]);
+            if (!r.step()) continue;
+            std::vector<std::string> parentCols = c.refColumns.empty() ? columnsOf(db, r.text(0), r.text(2))
+                                                                       : c.refColumns;
+            std::string match;
+            for (size_t j = 0; j < c.columns.size() && j < parentCols.size(); ++j)
+                match += (j ? " AND " : "") + ("P." + ident(parentCols[j])) + " = C." + ident(c.columns[j]);
+            std::string query = "SELECT 1 FROM " + t + " C WHERE ";
+            for (size_t j = 0; j < c.columns.size(); ++j)
+                query += (j ? " AND " : "") + ("C." + ident(c.columns[j])) + " IS NOT NULL";
+            query += " AND NOT EXISTS (SELECT 1 FROM " + ident(sql::storageName(r.text(0), r.text(1))) + " P WHERE " +
+                     match + ")";
+            if (any(query)) throw cannot(2298, "parent keys not found");
+        }
     }
 }
 

@@ -18,8 +18,16 @@ namespace sandbox::dict {
 // SYS_Cnnnnnn) and makes its foreign keys' triggers. Throws ORA-02264 for a
 // name in use, ORA-00942 / ORA-02268 / ORA-02270 for a foreign key without a
 // parent key to refer to.
-void recordConstraints(sqlite3* db, const std::string& owner, const std::string& table,
-                       const std::vector<sql::ConstraintDef>& defs);
+// Returns the names given, in the order of `defs`.
+std::vector<std::string> recordConstraints(sqlite3* db, const std::string& owner, const std::string& table,
+                                           const std::vector<sql::ConstraintDef>& defs);
+
+// ALTER TABLE ... ADD CONSTRAINT: records each constraint, checks the rows
+// the table holds (ORA-01449, 02437, 02299, 02293, 02298 naming it) and
+// keeps it from then on: a unique index for a key, triggers for a key's
+// NOT NULL and for a check.
+void addConstraints(sqlite3* db, const std::string& owner, const std::string& table,
+                    std::vector<sql::ConstraintDef> defs);
 
 // Before a table is dropped: ORA-02449 while another table's foreign key
 // refers to it, unless `cascadeConstraints` (which drops those keys). The

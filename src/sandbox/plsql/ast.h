@@ -620,6 +620,7 @@ struct DebugSymbol {
     std::string name;
     int slot;
     const Type* type;
+    bool readOnly = false;   // a constant, an IN parameter, a loop index: a debugger may not assign it
 };
 
 struct Block {

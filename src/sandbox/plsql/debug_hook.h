@@ -42,14 +42,41 @@ struct DebugFrame {
     std::string entrypoint;  // the subprogram within the unit: package member or nested routine; empty otherwise
     int line = 0;            // current line, relative to the unit's ALL_SOURCE text
     int depth = 1;           // 1 = the outermost (anonymous block) frame
+    bool initializing = false;   // a package's initialization on its first use
 };
 
-// The outcome of reading a variable.
-enum class DebugValueStatus { Ok, IsNull, NoSuchObject, IsCollection, BogusFrame, IllegalIndex };
+// The outcome of reading, assigning or listing a variable.
+enum class DebugValueStatus {
+    Ok,
+    IsNull,          // read: the value is NULL
+    NoSuchObject,    // no such variable, field, element or package (or it is not instantiated)
+    IsCollection,    // read: a whole collection, no index given
+    BogusFrame,      // no frame of that number
+    IllegalIndex,    // an index that is not one of the collection's kind
+    NullCollection,  // indexes: the collection is atomically null
+    NotScalar,       // assign: the target is a record, a collection or a constant
+    IllegalValue,    // assign: the value does not fit the target's type
+    IllegalNull,     // assign: NULL into a NOT NULL item
+    NotIndexedByInteger,   // indexes: keys are strings, which an index list cannot hold
+    BadFormat,       // read: the format does not apply to the value
+};
 
 struct DebugValue {
     DebugValueStatus status = DebugValueStatus::NoSuchObject;
-    std::string text;        // Oracle's implicit text form (DATE in `format` when given)
+    std::string text;        // Oracle's implicit text form, or in `format` when one is given
+};
+
+// A literal a debugger assigns: NULL, a number, a character string or a BOOLEAN.
+struct DebugLiteral {
+    enum class Kind { Null, Number, String, Boolean } kind = Kind::Null;
+    std::string text;        // the number as written, the string's value, TRUE / FALSE
+};
+
+// Where a variable lives: a frame of the stopped program (depth >= 1), or,
+// with `package` set, a package of the session (owner empty: the current schema).
+struct DebugPlace {
+    int depth = 0;
+    std::string owner, package;
 };
 
 class DebugContext {
@@ -61,20 +88,24 @@ public:
     virtual int depth() const = 0;
     // Frame by depth: 1 = oldest (outermost), depth() = current.
     virtual DebugFrame frame(int depth) const = 0;
+    // A Line event that is the first of its frame: the program has just
+    // entered the subprogram (or package initialization) running now.
+    virtual bool entering() const { return false; }
 
     // Reads a variable visible in the frame at `depth`: "V", "REC.FIELD",
-    // "TAB(3)", "TAB(3).FIELD", "TAB('key')", parameters and the package
-    // variables the frame's unit can see. Names are case-insensitive.
-    virtual DebugValue value(int depth, const std::string& name, const std::string& dateFormat = {}) const = 0;
-    // A package variable by package: owner, package name, variable name.
-    virtual DebugValue packageValue(const std::string& owner, const std::string& package,
-                                    const std::string& name) const = 0;
-    // Assigns `valueText` (converted as an implicit conversion would) to a
-    // scalar variable of the frame. Returns false when there is no such scalar
-    // or the value does not fit its type.
-    virtual bool setValue(int depth, const std::string& name, const std::string& valueText) = 0;
-    // Element indexes of a collection variable (GET_INDEXES), empty when none.
-    virtual std::vector<std::string> indexes(int depth, const std::string& name) const = 0;
+    // "TAB(3)", "TAB(3).FIELD", "TAB('key')", parameters, the package
+    // variables the frame's unit can see and "PKG.V" / "OWNER.PKG.V" of an
+    // instantiated package. Names are case-insensitive. `format` is a
+    // TO_CHAR mask for dates and numbers.
+    virtual DebugValue value(int depth, const std::string& name, const std::string& format = {}) const = 0;
+    // The same for a variable at `place` (a frame, or a package's own variables).
+    virtual DebugValue valueAt(const DebugPlace& place, const std::string& name, const std::string& format) const = 0;
+    // Assigns a literal to a scalar item (a variable, a field, an existing
+    // element), converted and checked as a PL/SQL assignment would.
+    virtual DebugValueStatus assign(const DebugPlace& place, const std::string& name, const DebugLiteral& value) = 0;
+    // The indexes of a collection, in order (sparse ones as they are).
+    virtual DebugValueStatus indexes(const DebugPlace& place, const std::string& name,
+                                     std::vector<int64_t>& out) const = 0;
 
     // For Exception events: the Oracle error number (positive: 1403, 6502, 20001)
     // and its message text.
@@ -117,7 +148,8 @@ public:
 // The executable lines of a stored unit (its line map): the lines on which a
 // breakpoint can be set and a step can stop. Defined in plsql_engine.cpp.
 struct LineMap {
-    bool found = false;          // false: no such unit (or it does not compile)
+    bool found = false;          // false: no such unit, or it does not compile
+    bool invalid = false;        // the unit exists but does not compile: it has no line map
     int maxLine = 0;             // number of source lines
     int entryPoints = 0;         // subprograms in the unit
     std::set<int> lines;

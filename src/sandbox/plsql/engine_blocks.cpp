@@ -64,6 +64,7 @@ ExecResult EngineImpl::runAnonymous(SessionServices& s, const std::string& text,
         throw OraError(6550, formatBlockErrors(cr.errors));
     PlsqlSession& st = plsqlSession(s);
     st.engine = this;
+    st.libraryCache = libraryCache_;
     ActiveCall active(st);
     Exec x(s, st, *this);
     Running running(st, x);

@@ -6,6 +6,7 @@
 #include "sandbox/engine.h"
 #include "sandbox/plsql/debug_hook.h"
 #include "sandbox/plsql/exec.h"
+#include "sandbox/plsql/library_cache.h"
 #include "sandbox/plsql/native.h"
 #include "sandbox/plsql/semantic.h"
 
@@ -46,6 +47,8 @@ public:
     LineMap triggerLineMap(SessionServices& s, const std::string& owner, const std::string& name);
     LineMap lineMap(SessionServices& s, const std::string& owner, const std::string& name, const std::string& type);
 
+    const std::shared_ptr<LibraryCache>& libraryCache() const { return libraryCache_; }
+
     // Forgets a unit and every cached unit that depends on it, and marks
     // the dependents INVALID in the dictionary.
     void invalidate(SessionServices& s, const std::string& owner, const std::string& name);
@@ -78,6 +81,10 @@ private:
     // recursion pins a cycle); takes the mutex.
     void sweep();
 
+    // Waits until no other session's stopped debugged call pins the unit
+    // (ORA-04021 when the wait times out), before DDL changes it.
+    void lockForDdl(SessionServices& s, const std::string& owner, const std::string& name);
+
     struct TriggerCache;
     static std::shared_ptr<TriggerCache> newTriggerCache();
     // The compiled body of a trigger; ORA-04098 when it does not compile.
@@ -85,6 +92,7 @@ private:
     ExecResult createTrigger(SessionServices& s, const std::string& text);
 
     std::shared_ptr<const NativePackages> natives_;
+    std::shared_ptr<LibraryCache> libraryCache_ = std::make_shared<LibraryCache>();
     std::shared_ptr<TriggerCache> triggers_ = newTriggerCache();
     std::mutex mutex_;
     std::map<std::string, Entry> cache_;   // "OWNER.NAME"

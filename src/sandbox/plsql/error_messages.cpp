@@ -115,6 +115,7 @@ const std::unordered_map<int, const char*>& catalogue()
         {4004, "MINVALUE must be less than MAXVALUE"},
         {4006, "START WITH cannot be less than MINVALUE"},
         {4008, "START WITH cannot be more than MAXVALUE"},
+        {4021, "timeout occurred while waiting to lock object %s"},
         {4043, "object %s does not exist"},
         {4063, "%s has errors"},
         {4067, "not executed, %s does not exist"},

@@ -69,6 +69,7 @@ struct Frame {
     bool initializing = false;        // a package instance running its initialization (a frame of its own)
     int line = 0;
     int hookLine = -1;                // last line reported to the debugger
+    bool lineReported = false;        // a line event of this frame went out (the first one enters it)
     Frame* caller = nullptr;
     int depth = 1;
     const Block* block = nullptr;     // innermost active block (debugger name lookup)
@@ -164,6 +165,7 @@ struct Exec {
     // variables still in place. Catch sites only add their backtrace lines.
     [[noreturn]] void throwRaised(RaisedError err);
     void lineEvent(int line);
+    bool enteringFrame = false;       // the line event being reported is its frame's first
     void debugEvent(DebugEvent ev, const RaisedError* err = nullptr);
     // Loop passes report their first line again even when it did not change.
     void newIteration() { frame->hookLine = -1; }

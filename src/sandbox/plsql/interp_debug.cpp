@@ -1,17 +1,16 @@
 // interp_debug.cpp - the debug probe: turns interpreter events into
 // DebugHook calls and lets the debugger read the frames and variables of the
 // stopped program.
+#include "sandbox/plsql/debug_vars.h"
 #include "sandbox/plsql/exec.h"
-#include "sandbox/plsql/lexer.h"
-
-#include <cctype>
 
 namespace sandbox::plsql {
 namespace {
 
 class ExecDebugContext : public DebugContext {
 public:
-    ExecDebugContext(Exec& x, DebugEvent ev, const RaisedError* err) : x_(x), ev_(ev), err_(err)
+    ExecDebugContext(Exec& x, DebugEvent ev, const RaisedError* err)
+        : x_(x), ev_(ev), err_(err), entering_(x.enteringFrame && ev == DebugEvent::Line)
     {
         for (Frame* f = x.frame; f; f = f->caller)
             if (f->routine || f->initializing)
@@ -21,6 +20,7 @@ public:
     DebugEvent event() const override { return ev_; }
     bool cancelRequested() const override { return x_.svc.cancelRequested(); }
     int depth() const override { return static_cast<int>(frames_.size()); }
+    bool entering() const override { return entering_; }
 
     DebugFrame frame(int depth) const override
     {
@@ -30,6 +30,7 @@ public:
             return d;
         d.depth = depth;
         d.line = f->line;
+        d.initializing = f->initializing;
         const Unit* u = f->unit;
         if (!u || u->type == "ANONYMOUS BLOCK") {
             d.unitType = "ANONYMOUS BLOCK";
@@ -49,58 +50,22 @@ public:
         return d;
     }
 
-    DebugValue value(int depth, const std::string& name, const std::string&) const override
+    DebugValue value(int depth, const std::string& name, const std::string& format) const override
     {
-        DebugValue r;
-        const Frame* f = at(depth);
-        if (!f) {
-            r.status = DebugValueStatus::BogusFrame;
-            return r;
-        }
-        const Val* v = lookup(f, name);
-        if (!v) {
-            r.status = DebugValueStatus::NoSuchObject;
-            return r;
-        }
-        return describe(*v);
+        return vars_.read(DebugPlace{depth, {}, {}}, name, format);
     }
-
-    DebugValue packageValue(const std::string& owner, const std::string& package, const std::string& name) const override
+    DebugValue valueAt(const DebugPlace& place, const std::string& name, const std::string& format) const override
     {
-        DebugValue r;
-        auto it = x_.state.packages.find(upper(owner) + "." + upper(package));
-        if (it == x_.state.packages.end())
-            return r;
-        const Val* v = packageVar(*it->second->unit, *it->second->frame, upper(name));
-        return v ? describe(*v) : r;
+        return vars_.read(place, name, format);
     }
-
-    bool setValue(int depth, const std::string& name, const std::string& text) override
+    DebugValueStatus assign(const DebugPlace& place, const std::string& name, const DebugLiteral& value) override
     {
-        const Frame* f = at(depth);
-        if (!f)
-            return false;
-        Val* v = const_cast<Val*>(lookup(f, name));
-        if (!v || v->kind() == Val::K::Rec || v->kind() == Val::K::Coll)
-            return false;
-        try {
-            *v = coerce(Val::str(text), typeOf_);
-        } catch (...) {
-            return false;
-        }
-        return true;
+        return vars_.assign(place, name, value);
     }
-
-    std::vector<std::string> indexes(int depth, const std::string& name) const override
+    DebugValueStatus indexes(const DebugPlace& place, const std::string& name,
+                             std::vector<int64_t>& out) const override
     {
-        std::vector<std::string> out;
-        const Frame* f = at(depth);
-        const Val* v = f ? lookup(f, name) : nullptr;
-        if (!v || v->kind() != Val::K::Coll)
-            return out;
-        for (const auto& [k, _] : v->asColl()->items)
-            out.push_back(k.s.empty() ? std::to_string(k.i) : k.s);
-        return out;
+        return vars_.indexes(place, name, out);
     }
 
     int errorCode() const override { return err_ ? err_->code : 0; }
@@ -114,116 +79,12 @@ private:
         return frames_[depth - 1];
     }
 
-    static DebugValue describe(const Val& v)
-    {
-        DebugValue r;
-        if (v.kind() == Val::K::Coll) {
-            r.status = DebugValueStatus::IsCollection;
-            return r;
-        }
-        if (v.kind() == Val::K::Rec || v.kind() == Val::K::Cur) {
-            r.status = DebugValueStatus::NoSuchObject;
-            return r;
-        }
-        if (v.isNull()) {
-            r.status = DebugValueStatus::IsNull;
-            return r;
-        }
-        r.status = DebugValueStatus::Ok;
-        r.text = toText(v);
-        return r;
-    }
-
-    // "V", "REC.F", "TAB(3)", "TAB('k').F": a base name then selectors.
-    const Val* lookup(const Frame* f, const std::string& expr) const
-    {
-        std::string s = expr;
-        size_t p = 0;
-        while (p < s.size() && s[p] != '.' && s[p] != '(')
-            ++p;
-        std::string base = upper(s.substr(0, p));
-        const Val* v = nullptr;
-        typeOf_ = nullptr;
-        for (const Frame* fr = f; fr && !v; fr = fr->link) {
-            for (const Block* b = fr->block; b && !v; b = b->parent)
-                for (const auto& sym : b->symbols)
-                    if (sym.name == base) {
-                        v = &fr->slots[sym.slot];
-                        typeOf_ = sym.type;
-                    }
-            if (!v && fr->routine && fr->routine->body)
-                for (const auto& sym : fr->routine->body->symbols)
-                    if (sym.name == base) {
-                        v = &fr->slots[sym.slot];
-                        typeOf_ = sym.type;
-                    }
-            if (!v && !fr->routine && fr->unit)
-                v = packageVar(*fr->unit, *fr, base);
-        }
-        while (v && p < s.size()) {
-            if (s[p] == '.') {
-                size_t q = ++p;
-                while (p < s.size() && s[p] != '.' && s[p] != '(')
-                    ++p;
-                std::string field = upper(s.substr(q, p - q));
-                if (v->kind() != Val::K::Rec)
-                    return nullptr;
-                int i = v->asRec()->type ? v->asRec()->type->fieldIndex(field) : -1;
-                if (i < 0)
-                    return nullptr;
-                typeOf_ = v->asRec()->type->fields[i].type;
-                v = &v->asRec()->fields[i];
-            } else if (s[p] == '(') {
-                size_t close = s.find(')', p);
-                if (close == std::string::npos || v->kind() != Val::K::Coll)
-                    return nullptr;
-                std::string key = s.substr(p + 1, close - p - 1);
-                p = close + 1;
-                const Collection& c = *v->asColl();
-                CollKey k;
-                if (c.type && c.type->indexByString) {
-                    if (key.size() >= 2 && key.front() == '\'')
-                        key = key.substr(1, key.size() - 2);
-                    k.s = key;
-                } else {
-                    try {
-                        k.i = std::stoll(key);
-                    } catch (...) {
-                        return nullptr;
-                    }
-                }
-                auto it = c.items.find(k);
-                if (it == c.items.end())
-                    return nullptr;
-                typeOf_ = c.type ? c.type->element : nullptr;
-                v = &it->second;
-            } else {
-                return nullptr;
-            }
-        }
-        return v;
-    }
-
-    const Val* packageVar(const Unit& u, const Frame& f, const std::string& name) const
-    {
-        for (const Block* b : {u.spec.get(), u.body.get()}) {
-            if (!b)
-                continue;
-            for (const auto& d : b->decls)
-                if (d.k == Decl::K::Var && d.var->name == name && d.var->slot >= 0 &&
-                    d.var->slot < static_cast<int>(f.slots.size())) {
-                    typeOf_ = d.var->type;
-                    return &f.slots[d.var->slot];
-                }
-        }
-        return nullptr;
-    }
-
     Exec& x_;
     DebugEvent ev_;
     const RaisedError* err_;
+    const bool entering_;
     std::vector<Frame*> frames_;
-    mutable const Type* typeOf_ = nullptr;
+    DebugVariables vars_{x_, frames_};
 };
 
 } // namespace
@@ -233,7 +94,10 @@ void Exec::lineEvent(int line)
     if (frame->hookLine == line)
         return;
     frame->hookLine = line;
+    enteringFrame = !frame->lineReported;
+    frame->lineReported = true;
     debugEvent(DebugEvent::Line);
+    enteringFrame = false;
 }
 
 void Exec::debugEvent(DebugEvent ev, const RaisedError* err)

@@ -8,18 +8,27 @@ LineMap EngineImpl::lineMap(SessionServices& s, const std::string& owner, const 
 {
     LineMap m;
     auto f = findUnit(s, owner, name);
-    if (f.status != CompileEnv::Status::Ok || !f.unit)
+    if (f.status == CompileEnv::Status::NotFound)
         return m;
-    const Unit& u = *f.unit;
     std::string t = type.empty() ? f.type : type;
+    // A type the unit is not stored as is no unit: a procedure has no body.
+    if (t != f.type && (t != "PACKAGE BODY" || f.type != "PACKAGE"))
+        return m;
+    if (f.status == CompileEnv::Status::Invalid || !f.unit) {
+        m.invalid = true;   // there, but without compiled code to map
+        return m;
+    }
+    const Unit& u = *f.unit;
+    if (t == "PACKAGE BODY" && !u.hasBody)
+        return m;
+    if (t == "PACKAGE BODY" && !u.bodyOk) {
+        m.invalid = true;
+        return m;
+    }
     m.found = true;
     // The counts kept with the unit are those of the ALL_SOURCE rows it was
-    // compiled from: no source is read here. A type the unit is not stored
-    // as has no lines, as its ALL_SOURCE rows would say.
-    if (t == "PACKAGE BODY")
-        m.maxLine = u.type == "PACKAGE" ? u.bodyLineCount : 0;
-    else if (t == f.type)
-        m.maxLine = u.specLineCount;
+    // compiled from: no source is read here.
+    m.maxLine = t == "PACKAGE BODY" ? u.bodyLineCount : u.specLineCount;
     if (t == "PACKAGE BODY") {
         m.lines = u.bodyLines;
     } else if (t == "PACKAGE") {

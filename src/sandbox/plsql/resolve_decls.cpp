@@ -61,7 +61,7 @@ void Resolver::varDecl(VarDecl& v, Block* b)
     s.isConstant = v.constant;
     declare(v.name, s, v.pos);
     if (b)
-        b->symbols.push_back({v.name, v.slot, v.type});
+        b->symbols.push_back({v.name, v.slot, v.type, v.constant});
 }
 
 void Resolver::typeDecl(TypeDecl& d)
@@ -268,7 +268,7 @@ void Resolver::routineBody(Routine& r)
     }
     resolveRoutineBlock(r, *r.body);
     for (auto& p : r.params)
-        r.body->symbols.insert(r.body->symbols.begin(), DebugSymbol{p.name, p.slot, p.type});
+        r.body->symbols.insert(r.body->symbols.begin(), DebugSymbol{p.name, p.slot, p.type, p.mode == ParamMode::In});
 }
 
 void Resolver::resolveRoutineBlock(Routine&, Block& b)

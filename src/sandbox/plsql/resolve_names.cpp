@@ -161,6 +161,9 @@ ExprPtr Resolver::fromUnitName(NameExpr& n, size_t& i, Want want, const std::str
         }
         fail(n.pos, "PLS-00201: identifier '" + full + "' must be declared", 201);
     }
+    // Found through a synonym: from here on the call names the unit itself.
+    if (parts[next - 1].name != f.name && f.unit)
+        parts[next - 1].name = f.name;
     Symbol s;
     s.k = Symbol::K::Unit;
     s.unit = f.unit;

@@ -232,8 +232,13 @@ private:
         for (size_t k = 0; k < params.size(); ++k) {
             if (where[k] < 0)
                 continue;
-            const Type* at = args[where[k]].value->type;
-            if (at && params[k].type && !assignable(params[k].type, at))
+            const Expr& a = *args[where[k]].value;
+            const Type* pt = params[k].type;
+            if (a.type && pt && !assignable(pt, a.type))
+                return false;
+            // A host bind variable is a scalar, whatever its type: never a
+            // record or a collection (this picks GET_VALUE(name, :frame, ...)).
+            if (a.kind == ExprKind::Bind && pt && (pt->kind == TypeKind::Record || pt->isCollection()))
                 return false;
         }
         return true;

@@ -17,6 +17,7 @@ namespace sandbox::plsql {
 struct Exec;
 
 class DebugHook;
+class LibraryCache;
 struct Unit;
 struct Frame;
 
@@ -57,6 +58,8 @@ public:
 
     // The engine that last ran PL/SQL in this session (line maps for DBMS_DEBUG).
     PlsqlEngine* engine = nullptr;
+    // That engine's library cache (pins of units by stopped debugged calls).
+    std::shared_ptr<LibraryCache> libraryCache;
 
     // The error the innermost running handler caught, for
     // DBMS_UTILITY.FORMAT_ERROR_STACK / FORMAT_ERROR_BACKTRACE (lines end in "\n").

@@ -117,7 +117,9 @@ ExecResult EngineImpl::triggerDdl(SessionServices& s, const std::string& stateme
     if (t[0].isWord("DROP")) {
         if (t[i].kind != Tok::End && !t[i].isOp(";"))
             throw OraError::make(933, "SQL command not properly ended");
+        lockForDdl(s, owner, name);
         d.dropObject(owner, name, "TRIGGER");
+        libraryCache_->redefined(owner + "." + name);
         return {};
     }
     if (t[i].isWord("ENABLE") || t[i].isWord("DISABLE")) {
@@ -126,11 +128,13 @@ ExecResult EngineImpl::triggerDdl(SessionServices& s, const std::string& stateme
     }
     if (!t[i].isWord("COMPILE"))
         throw OraError::make(4078, "ALTER TRIGGER must specify ENABLE, DISABLE, COMPILE or RENAME");
+    lockForDdl(s, owner, name);
     auto lines = d.sourceLines(owner, name, "TRIGGER");
     std::string source = joinSource(lines);
     SessionCompileEnv env(*this, s);
     CompileResult cr = compileTrigger(env, source, parseTriggerHead(source), owner);
     d.setCompileResult(owner, name, "TRIGGER", errorRows(cr.errors));
+    libraryCache_->redefined(owner + "." + name);
     ExecResult r;
     if (!cr.errors.empty()) {
         r.warningCode = 24344;
@@ -178,12 +182,14 @@ ExecResult EngineImpl::createTrigger(SessionServices& s, const std::string& text
     }
     if (d.findObject(owner, h.name, "TRIGGER") && !replace)
         throw OraError::make(4081, "trigger '" + h.name + "' already exists");
+    lockForDdl(s, owner, h.name);
     SessionCompileEnv env(*this, s);
     CompileResult cr = compileTrigger(env, source, head, owner);
     for (const CompileError& e : cr.errors)
         if (e.number == 4082 || e.number == 4084)
             throw OraError(e.number, e.text);
     d.storeUnit(owner, h.name, "TRIGGER", splitSource(source), {}, errorRows(cr.errors));
+    libraryCache_->redefined(owner + "." + h.name);
     bool enabled = head.def.enabled;
     if (!enabled || !d.triggerEnabled(owner, h.name))
         d.setTriggerEnabled(owner, h.name, enabled);

@@ -8,6 +8,35 @@
 
 namespace sandbox::plsql {
 
+namespace {
+
+// The object a synonym of `owner` (or PUBLIC) named `name` stands for, when
+// the dictionary lists such a synonym.
+std::optional<std::pair<std::string, std::string>> synonymTarget(SessionServices& s, const std::string& owner,
+                                                                 const std::string& name)
+{
+    bool listed = false;
+    for (const std::string& o : {owner, std::string("PUBLIC")})
+        for (const auto& obj : s.dictionary().objectsNamed(o, name))
+            listed = listed || obj.type == "SYNONYM";
+    if (!listed)
+        return std::nullopt;
+    std::vector<BindVar> binds(2);
+    binds[0].name = "O";
+    binds[0].value = Value::string(owner);
+    binds[1].name = "N";
+    binds[1].value = Value::string(name);
+    auto rows = s.query("SELECT TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE SYNONYM_NAME = :N AND OWNER IN (:O, "
+                        "'PUBLIC') ORDER BY CASE OWNER WHEN 'PUBLIC' THEN 1 ELSE 0 END",
+                        binds, [](const std::string&) { return std::nullopt; });
+    std::vector<Value> row;
+    if (!rows || !rows->fetch(row) || row.size() < 2)
+        return std::nullopt;
+    return std::make_pair(row[0].toText(), row[1].toText());
+}
+
+} // namespace
+
 EngineImpl::~EngineImpl()
 {
     // No session is left: every unit is garbage, cycles included.
@@ -178,8 +207,21 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
             body = o;
         }
     }
-    if (type.empty())
-        return f;
+    if (type.empty()) {
+        // A call through a synonym: the owner's, else a public one; a chain
+        // that loops is Oracle's ORA-01775.
+        thread_local int depth = 0;
+        auto target = synonymTarget(s, owner, name);
+        if (!target)
+            return f;
+        if (depth > 16)
+            throw OraError::make(1775, "looping chain of synonyms");
+        ++depth;
+        struct Leave {
+            ~Leave() { --depth; }
+        } leave;
+        return findUnit(s, target->first, target->second, binds);
+    }
     f.owner = owner;
     f.name = name;
     f.type = type;

@@ -36,6 +36,7 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
         if (!sameUnit || !replace)
             throw OraError::make(955, "name is already used by an existing object");
     }
+    lockForDdl(s, owner, h.name);
     std::string source = text.substr(h.sourceStart);
     // A trailing "/" line and blanks after the final END; are not part of the unit.
     while (!source.empty() && (source.back() == ' ' || source.back() == '\t' || source.back() == '\r' ||
@@ -80,6 +81,7 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
             d.setCompileResult(owner, h.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(owner, h.name)));
     }
     invalidate(s, owner, h.name);
+    libraryCache_->redefined(owner + "." + h.name);
     // The session's state of a replaced package is discarded.
     plsqlSession(s).packages.erase(owner + "." + h.name);
     if (errors.empty() && e.unit && (h.kind != "PACKAGE BODY" || e.valid)) {
@@ -135,6 +137,12 @@ UnitTarget unitTarget(const std::vector<Token>& t, SessionServices& s)
 
 } // namespace
 
+void EngineImpl::lockForDdl(SessionServices& s, const std::string& owner, const std::string& name)
+{
+    if (!libraryCache_->waitUnpinned(owner + "." + name, s.sessionId()))
+        throw OraError::make(4021, "timeout occurred while waiting to lock object " + owner + "." + name);
+}
+
 ExecResult EngineImpl::drop(SessionServices& s, const std::string& text)
 {
     auto t = tokenize(text);
@@ -142,10 +150,12 @@ ExecResult EngineImpl::drop(SessionServices& s, const std::string& text)
     Dictionary& d = s.dictionary();
     if (!d.findObject(u.owner, u.name, u.kind))
         throw OraError::make(4043, "object " + u.name + " does not exist");
+    lockForDdl(s, u.owner, u.name);
     if (u.kind == "PACKAGE" && d.findObject(u.owner, u.name, "PACKAGE BODY"))
         d.dropObject(u.owner, u.name, "PACKAGE BODY");
     d.dropObject(u.owner, u.name, u.kind);
     invalidate(s, u.owner, u.name);
+    libraryCache_->redefined(u.owner + "." + u.name);
     plsqlSession(s).packages.erase(u.owner + "." + u.name);
     return {};
 }
@@ -161,6 +171,7 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     std::string kind = u.kind == "PACKAGE BODY" ? "PACKAGE" : u.kind;
     if (!d.findObject(u.owner, u.name, u.kind))
         throw OraError::make(4043, "object " + u.name + " does not exist");
+    lockForDdl(s, u.owner, u.name);
     auto spec = d.sourceLines(u.owner, u.name, kind);
     std::vector<std::string> bodyLines;
     bool hasBody = kind == "PACKAGE" && d.findObject(u.owner, u.name, "PACKAGE BODY");
@@ -174,6 +185,7 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     if (hasBody)
         d.setCompileResult(u.owner, u.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(u.owner, u.name)));
     invalidate(s, u.owner, u.name);
+    libraryCache_->redefined(u.owner + "." + u.name);
     plsqlSession(s).packages.erase(u.owner + "." + u.name);
     bool failed = u.kind == "PACKAGE BODY" ? !(errors.empty() && bodyErrors.empty()) : !errors.empty();
     if (e.valid) {

@@ -372,7 +372,9 @@ std::string formatHex(const Number& n, const std::string& f, bool lower, bool fm
     Number r = n.round(0);
     size_t width = f.size();
     if (r.isNegative()) return std::string(width + 1, '#');
-    Int128 v = r.coefficient();
+    std::optional<Int128> small = r.smallCoefficient();
+    if (!small) return std::string(width + 1, '#');
+    Int128 v = *small;
     for (int e = r.exponent(); e > 0; --e) {
         if (v > (static_cast<Int128>(1) << 100)) return std::string(width + 1, '#');
         v *= 10;
@@ -415,7 +417,7 @@ std::string formatScientific(const Number& n, const std::string& pattern, bool f
     }
     // mantissa * 10^exp with 1 <= mantissa < 10
     Number a = n.abs();
-    std::string digits = Number::fromParts(a.coefficient(), 0).toString();
+    std::string digits = a.coefficientDigits();
     int exp = static_cast<int>(digits.size()) - 1 + a.exponent();
     Number scale = Number::fromParts(1, -exp);
     Number mant = (a * scale).round(decimals);

@@ -25,11 +25,6 @@ public:
 // Registers every ORA_ function on `db`; `host` must outlive the connection.
 void registerFunctions(sqlite3* db, FunctionHost* host);
 
-// Built-ins PL/SQL calls as well, so that both languages share one
-// implementation (arguments already evaluated; Oracle's NULL rules and errors).
-Value substrFunction(const std::vector<Value>& args);
-Value addMonthsFunction(const std::vector<Value>& args);
-
 // The NUMBER aggregates and helpers that answer SQLite's own types
 // (number_functions.cpp): ORA_SUM and ORA_AVG (also as window functions),
 // ORA_NUM (SQLite's integers as stored numbers), ORA_INT (an INTEGER for

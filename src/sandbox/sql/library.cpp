@@ -4,6 +4,7 @@
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
+#include "sandbox/sql/library_support.h"
 
 #include <cctype>
 #include <cstdio>
@@ -140,37 +141,6 @@ std::optional<int64_t> integerOf(const Value& v)
     return i;
 }
 
-void need(const std::vector<Value>& a, size_t lo, size_t hi)
-{
-    if (a.size() < lo || a.size() > hi) throw OraError::make(909, "invalid number of arguments");
-}
-
-DateTime dateOf(const Value& v)
-{
-    if (v.kind() == Value::Kind::Date) return v.asDate();
-    if (v.kind() == Value::Kind::String) return parseDate(v.asString(), "DD-MON-RR");
-    throw OraError::make(932, "inconsistent datatypes: expected DATE got NUMBER");
-}
-
-void appendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 DateTime truncDateTo(DateTime d, const std::string& fmt) { return period(d, unitOf(fmt)).first; }
@@ -200,7 +170,7 @@ Value nextDay(const std::vector<Value>& a)
 {
     need(a, 2, 2);
     if (a[0].isNull() || a[1].isNull()) return {};
-    DateTime d = dateOf(a[0]);
+    DateTime d = toDate(a[0]);
     int want = dayIndex(a[1].toText());
     int64_t day = dayNumber(d);
     int ahead = (want - weekday(day) + 7) % 7;

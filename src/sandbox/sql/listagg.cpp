@@ -1,5 +1,8 @@
-// listagg.cpp - LISTAGG ... WITHIN GROUP (ORDER BY ...): the group's values
-// collected with their sort keys, sorted and joined when the group ends.
+// listagg.cpp - the aggregates that order their group: LISTAGG ... WITHIN
+// GROUP (ORDER BY ...), whose values are collected with their sort keys,
+// sorted and joined when the group ends; and MIN/MAX/SUM/AVG/COUNT ... KEEP
+// (DENSE_RANK FIRST|LAST ORDER BY ...), which aggregates only the rows of the
+// first (or last) rank.
 #include "sandbox/sql/functions.h"
 
 #include "sandbox/ora_error.h"
@@ -46,15 +49,18 @@ int compareKeys(const Value& a, const Value& b, int flags)
     return (flags & 1) ? -c : c;
 }
 
-State** stateOf(sqlite3_context* ctx, bool create)
+// The group's state lives on the heap; SQLite's aggregate context holds the
+// pointer (zeroed: no state yet).
+template <class S>
+S** slotOf(sqlite3_context* ctx, bool create)
 {
-    return static_cast<State**>(sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(State*)) : 0));
+    return static_cast<S**>(sqlite3_aggregate_context(ctx, create ? static_cast<int>(sizeof(S*)) : 0));
 }
 
 void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (argc < 2 || argc % 2 != 0) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
-    State** slot = stateOf(ctx, true);
+    State** slot = slotOf<State>(ctx, true);
     if (!slot) return sqlite3_result_error_nomem(ctx);
     try {
         if (!*slot) {
@@ -74,7 +80,7 @@ void step(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
 void final(sqlite3_context* ctx)
 {
-    State** slot = stateOf(ctx, false);
+    State** slot = slotOf<State>(ctx, false);
     State* s = slot ? *slot : nullptr;
     if (!s || s->items.empty()) {
         delete s;
@@ -96,11 +102,87 @@ void final(sqlite3_context* ctx)
     resultValue(ctx, Value::string(out));
 }
 
+// ORA_KEEP(function, value, last, k1, flags1, ...): the rows whose keys
+// rank first (last = 0) or last (last = 1) are aggregated by `function`
+// (MIN, MAX, SUM, AVG, COUNT); the others are passed over.
+struct Keep {
+    std::string function;
+    bool last = false;
+    std::vector<int> flags;
+    std::vector<Value> best;   // keys of the rank kept so far
+    bool any = false;          // a row has been ranked
+    Value extreme;             // MIN / MAX
+    Number sum;
+    int64_t count = 0;         // non-NULL values of the rank kept
+};
+
+void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (argc < 5 || argc % 2 != 1) return sqlite3_result_error(ctx, "ORA-00909: invalid number of arguments", -1);
+    Keep** slot = slotOf<Keep>(ctx, true);
+    if (!slot) return sqlite3_result_error_nomem(ctx);
+    try {
+        if (!*slot) {
+            *slot = new Keep;
+            (*slot)->function = fromSqlite(argv[0]).toText();
+            (*slot)->last = sqlite3_value_int(argv[2]) != 0;
+            for (int k = 4; k < argc; k += 2) (*slot)->flags.push_back(sqlite3_value_int(argv[k]));
+        }
+        Keep& s = **slot;
+        std::vector<Value> keys;
+        for (int k = 3; k < argc; k += 2) keys.push_back(fromSqlite(argv[k]));
+        int c = 0;
+        for (size_t k = 0; k < keys.size() && s.any && c == 0; ++k) c = compareKeys(keys[k], s.best[k], s.flags[k]);
+        if (s.last) c = -c;
+        if (s.any && c > 0) return;   // ranks after the one kept
+        if (!s.any || c < 0) {
+            s = Keep{s.function, s.last, s.flags, std::move(keys), true, Value(), Number(), 0};
+        }
+        Value v = fromSqlite(argv[1]);
+        if (v.isNull()) return;
+        ++s.count;
+        if (s.function == "SUM" || s.function == "AVG") {
+            std::optional<Number> n = v.toNumber();
+            s.sum = s.sum + *n;
+        } else if (s.function == "MIN" || s.function == "MAX") {
+            int sign = s.function == "MIN" ? -1 : 1;
+            if (s.extreme.isNull() || compareKeys(v, s.extreme, 0) * sign > 0) s.extreme = v;
+        }
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+}
+
+void keepFinal(sqlite3_context* ctx)
+{
+    Keep** slot = slotOf<Keep>(ctx, false);
+    Keep* s = slot ? *slot : nullptr;
+    try {
+        if (!s) {
+            sqlite3_result_null(ctx);
+        } else if (s->function == "COUNT") {
+            resultValue(ctx, Value::integer(s->count));
+        } else if (s->count == 0) {
+            sqlite3_result_null(ctx);
+        } else if (s->function == "SUM") {
+            resultValue(ctx, Value::number(s->sum));
+        } else if (s->function == "AVG") {
+            resultValue(ctx, Value::number(s->sum / Number::fromInt(s->count)));
+        } else {
+            resultValue(ctx, s->extreme);
+        }
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ctx, e.what(), -1);
+    }
+    delete s;
+}
+
 } // namespace
 
 void registerListagg(sqlite3* db)
 {
     sqlite3_create_function_v2(db, "ORA_LISTAGG", -1, SQLITE_UTF8, nullptr, nullptr, step, final, nullptr);
+    sqlite3_create_function_v2(db, "ORA_KEEP", -1, SQLITE_UTF8, nullptr, nullptr, keepStep, keepFinal, nullptr);
 }
 
 } // namespace sandbox::sql

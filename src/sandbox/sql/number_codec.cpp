@@ -11,29 +11,13 @@ namespace {
 
 constexpr unsigned char kNegative = 0x01, kZero = 0x02, kPositive = 0x03, kEnd = 0xFF;
 
-// Decimal digits of a positive coefficient, most significant first.
-std::string digitsOf(Int128 c)
-{
-    char buf[48];
-    size_t n = 0;
-    while (c > 0 && c > static_cast<Int128>(UINT64_MAX)) {
-        buf[n++] = static_cast<char>('0' + static_cast<int>(c % 10));
-        c /= 10;
-    }
-    for (auto u = static_cast<uint64_t>(c); u > 0; u /= 10) buf[n++] = static_cast<char>('0' + u % 10);
-    std::string s(buf, n);
-    std::reverse(s.begin(), s.end());
-    return s;
-}
-
 } // namespace
 
 std::string encodeNumber(const Number& n)
 {
     if (n.isZero()) return std::string(1, static_cast<char>(kZero));
-    Int128 c = n.coefficient();
-    bool neg = c < 0;
-    std::string d = digitsOf(neg ? -c : c);
+    bool neg = n.isNegative();
+    std::string d = n.coefficientDigits();
     // Point position in decimal digits: value = 0.d * 10^e10.
     int e10 = static_cast<int>(d.size()) + n.exponent();
     if (e10 % 2 != 0) {
@@ -70,31 +54,31 @@ std::optional<Number> decodeNumber(const unsigned char* p, size_t n)
     }
     size_t pairs = end - 2;
     if (pairs == 0 || pairs > 20) return std::nullopt;
-    auto pairAt = [&](size_t i) { return neg ? 254 - p[i] : p[i] - 1; };
-    // At most 38 significant digits are ever written.
-    int significant = 2 * static_cast<int>(pairs) - (pairAt(2) < 10 ? 1 : 0) - (pairAt(end - 1) % 10 == 0 ? 1 : 0);
-    if (significant > 38) return std::nullopt;
     int e100 = neg ? 127 - p[1] : p[1] - 128;
     if (e100 < -127 || e100 > 127) return std::nullopt;   // never written
-    Int128 coef = 0;
-    int digits = 0;
+    // Up to 36 digits gather in one 128-bit integer, the rest (at most
+    // four, 20 pairs being 40 digits) in a second.
+    Int128 coef = 0, rest = 0;
+    int digits = 0, restDigits = 0;
     for (size_t i = 2; i < end; ++i) {
         int pair = neg ? 254 - p[i] : p[i] - 1;
         if (pair < 0 || pair > 99) return std::nullopt;
         // The written form has no zero pair at either end.
         if (pair == 0 && (i == 2 || i + 1 == end)) return std::nullopt;
-        if (i + 1 == end && pair % 10 == 0) {
-            // The last pair's second digit is padding.
-            coef = coef * 10 + pair / 10;
-            ++digits;
-        } else {
-            coef = coef * 100 + pair;
-            digits += 2;
-        }
-        if (digits > 40) return std::nullopt;
+        // The last pair's second digit is padding.
+        bool half = i + 1 == end && pair % 10 == 0;
+        Int128& into = digits < 36 ? coef : rest;
+        into = half ? into * 10 + pair / 10 : into * 100 + pair;
+        (digits < 36 ? digits : restDigits) += half ? 1 : 2;
     }
-    // value = coef * 10^(2*e100 - digits)
-    return Number::fromParts(neg ? -coef : coef, 2 * e100 - digits);
+    // value = coef * 10^(2*e100 - digits) (+ rest below it)
+    int low = 2 * e100 - digits - restDigits;
+    if (neg) {
+        coef = -coef;
+        rest = -rest;
+    }
+    if (restDigits == 0) return Number::fromParts(coef, low);
+    return Number::fromParts(coef, low + restDigits) + Number::fromParts(rest, low);
 }
 
 std::string numberLiteral(const Number& n)

@@ -7,6 +7,7 @@
 #include "sandbox/sql/sqlite_values.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace sandbox::sql {
@@ -21,16 +22,29 @@ Int128 pow10(int n)
 }
 
 // The running sum: a coefficient at one exponent, exact while it fits in
-// 128 bits; past that it rounds to 38 digits as NUMBER addition does.
+// 128 bits; past that (or when it has to hold wider) NUMBER addition, which
+// rounds as Oracle's does.
 struct Sum {
     Int128 coef;
     int exp;
     int64_t count;
+    bool wide;     // the sum is held in `total` rather than coef/exp
+    Number total;
 
     void add(const Number& n)
     {
         ++count;
-        Int128 c = n.coefficient();
+        if (wide) {
+            total = total + n;
+            return;
+        }
+        std::optional<Int128> small = n.smallCoefficient();
+        if (!small) {
+            total = value() + n;
+            wide = true;
+            return;
+        }
+        Int128 c = *small;
         int e = n.exponent();
         if (count == 1) {
             coef = c;
@@ -38,29 +52,34 @@ struct Sum {
             return;
         }
         if (c == 0) return;
-        Int128 scaled, total;
+        Int128 scaled, sum;
         if (e >= exp) {
             if (e - exp <= 38 && !__builtin_mul_overflow(c, pow10(e - exp), &scaled) &&
-                !__builtin_add_overflow(coef, scaled, &total)) {
-                coef = total;
+                !__builtin_add_overflow(coef, scaled, &sum)) {
+                coef = sum;
                 return;
             }
         } else if (exp - e <= 38 && !__builtin_mul_overflow(coef, pow10(exp - e), &scaled) &&
-                   !__builtin_add_overflow(scaled, c, &total)) {
-            coef = total;
+                   !__builtin_add_overflow(scaled, c, &sum)) {
+            coef = sum;
             exp = e;
             return;
         }
         Number r = value() + n;
-        coef = r.coefficient();
-        exp = r.exponent();
+        if (std::optional<Int128> rc = r.smallCoefficient()) {
+            coef = *rc;
+            exp = r.exponent();
+        } else {
+            total = r;
+            wide = true;
+        }
     }
     void remove(const Number& n)
     {
         add(-n);
         count -= 2;
     }
-    Number value() const { return Number::fromParts(coef, exp); }
+    Number value() const { return wide ? total : Number::fromParts(coef, exp); }
 };
 
 Sum* sumOf(sqlite3_context* ctx, bool create)
@@ -125,6 +144,22 @@ void numOf(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultValue(ctx, Value::number(*numberOf(argv[0])));
 }
 
+// ORA_TEXT_NUMBER(x): what a NUMBER column stores for x: text that spells a
+// number becomes it with every digit (NULL for other text, which the
+// column's check turns into ORA-01722); SQLite's own numbers become NUMBERs.
+// ORA_BIND_NUMBER(x), the same for a value compared with a column, keeps
+// other text as it is.
+void textNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const bool keepText = sqlite3_user_data(ctx) != nullptr;
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) return numOf(ctx, 1, argv);
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    std::optional<Number> n = Number::parse(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
+    if (n) return resultValue(ctx, Value::number(*n));
+    if (keepText) return sqlite3_result_value(ctx, argv[0]);
+    sqlite3_result_null(ctx);
+}
+
 // ORA_INT(x): x as an SQLite INTEGER (LIMIT and OFFSET take nothing else).
 void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -144,6 +179,10 @@ void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 void tooPrecise(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     std::optional<Number> n = numberOf(argv[0]);
+    if (!n && sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+        n = Number::parse(p ? p : "");
+    }
     if (!n) return sqlite3_result_int(ctx, 0);
     int p = sqlite3_value_int(argv[1]), sc = sqlite3_value_int(argv[2]);
     Number r = n->abs().round(sc);
@@ -157,6 +196,41 @@ void connectLoop(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_int64(argv[0]) > 0) return sqlite3_result_error(ctx, "ORA-01436: CONNECT BY loop in user data", -1);
     sqlite3_result_int(ctx, 1);
+}
+
+// ORA_CYCLE_KEY(path, v1, ...): the path of a recursive WITH query's row
+// (its ancestors' rows, each as length and bytes) with the row added;
+// ORA-32044 when the row repeats one of its ancestors, where the query would
+// otherwise run without end.
+void cycleKey(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    std::string row;
+    for (int k = 1; k < argc; ++k) {
+        int type = sqlite3_value_type(argv[k]);
+        const char* p = type == SQLITE_BLOB ? static_cast<const char*>(sqlite3_value_blob(argv[k]))
+                                            : reinterpret_cast<const char*>(sqlite3_value_text(argv[k]));
+        int n = type == SQLITE_NULL ? 0 : sqlite3_value_bytes(argv[k]);
+        row += static_cast<char>(type);
+        row.append(reinterpret_cast<const char*>(&n), sizeof n);
+        if (p && n > 0) row.append(p, static_cast<size_t>(n));
+    }
+    std::string path;
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        const char* p = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+        path.assign(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+    }
+    for (size_t at = 0; at + sizeof(uint32_t) <= path.size();) {
+        uint32_t len;
+        std::memcpy(&len, path.data() + at, sizeof len);
+        at += sizeof len;
+        if (path.compare(at, len, row) == 0 && len == row.size())
+            return sqlite3_result_error(ctx, "ORA-32044: cycle detected while executing recursive WITH query", -1);
+        at += len;
+    }
+    auto len = static_cast<uint32_t>(row.size());
+    path.append(reinterpret_cast<const char*>(&len), sizeof len);
+    path += row;
+    sqlite3_result_blob(ctx, path.data(), static_cast<int>(path.size()), SQLITE_TRANSIENT);
 }
 
 // ORA_MERGE_MARK(rowid) remembers the highest rowid before a MERGE inserts;
@@ -177,8 +251,12 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_window_function(db, "ORA_SUM", 1, flags, nullptr, sumStep, sumValue, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ORA_AVG", 1, flags, nullptr, sumStep, avgValue, avgValue, sumInverse, nullptr);
     sqlite3_create_function_v2(db, "ORA_NUM", 1, flags, nullptr, numOf, nullptr, nullptr, nullptr);
+    static int keepText = 1;
+    sqlite3_create_function_v2(db, "ORA_TEXT_NUMBER", 1, flags, nullptr, textNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_BIND_NUMBER", 1, flags, &keepText, textNumber, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_CYCLE_KEY", -1, flags, nullptr, cycleKey, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MERGE_MARK", -1, SQLITE_UTF8, nullptr, mergeMark, nullptr, nullptr, nullptr);
 }

@@ -48,7 +48,8 @@ const std::map<std::string, std::string>& functionMap()
         {"REGEXP_SUBSTR", "ORA_REGEXP_SUBSTR"}, {"REGEXP_INSTR", "ORA_REGEXP_INSTR"},
         {"REGEXP_REPLACE", "ORA_REGEXP_REPLACE"}, {"REGEXP_COUNT", "ORA_REGEXP_COUNT"},
         {"NEXT_DAY", "ORA_NEXT_DAY"}, {"BITAND", "ORA_BITAND"}, {"SOUNDEX", "ORA_SOUNDEX"},
-        {"ASCIISTR", "ORA_ASCIISTR"}, {"UNISTR", "ORA_UNISTR"},
+        {"ASCIISTR", "ORA_ASCIISTR"}, {"UNISTR", "ORA_UNISTR"}, {"TRANSLATE", "ORA_TRANSLATE"},
+        {"REMAINDER", "ORA_REMAINDER"},
         {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
         {"LAG", "LAG"}, {"LEAD", "LEAD"}, {"FIRST_VALUE", "FIRST_VALUE"}, {"LAST_VALUE", "LAST_VALUE"},
@@ -167,6 +168,23 @@ bool Translator::isKeyword(const Node& node) const
     return node.tok.kind == Tok::Word && keywords().count(node.tok.text) > 0;
 }
 
+// Words Oracle does not reserve that this translator reads as keywords in
+// their own clauses (FETCH NEXT, NULLS FIRST, window frames): elsewhere they
+// name columns, aliases and tables.
+bool Translator::isUnreserved(const Node& node)
+{
+    static const std::set<std::string> words = {
+        "NEXT", "FIRST", "LAST", "ONLY", "NULLS", "OFFSET", "FETCH", "RANGE", "PRECEDING",
+        "FOLLOWING", "UNBOUNDED", "PARTITION", "RETURN", "RETURNING", "ESCAPE",
+    };
+    return node.tok.kind == Tok::Word && words.count(node.tok.text) > 0;
+}
+
+bool Translator::isName(const Node& node) const
+{
+    return isIdent(node) && (node.tok.kind == Tok::Quoted || !isKeyword(node) || isUnreserved(node));
+}
+
 std::string Translator::quoteIdent(const std::string& s) const
 {
     std::string r = "\"";
@@ -188,7 +206,7 @@ std::string Translator::bindParam(const std::string& name)
 std::vector<std::string> Translator::readPath(Nodes n, size_t& i) const
 {
     std::vector<std::string> path;
-    if (!isIdent(at(n, i)) || isKeyword(at(n, i))) return path;
+    if (!isName(at(n, i))) return path;
     path.push_back(n[i].tok.text);
     ++i;
     while (at(n, i).tok.op(".") && isIdent(at(n, i + 1))) {
@@ -212,6 +230,10 @@ std::string Translator::tableName(const std::vector<std::string>& path, std::str
     if (path.size() == 2) owner = path[0];
     else if (cteNames_.count(name)) {
         if (lastPart) *lastPart = name;
+        if (cycle_ && cycle_->name == name) {
+            cycle_->referenced = true;
+            return quoteIdent(name + "$R");
+        }
         return quoteIdent(name);
     }
     else owner = isPublicSysName(name) ? "SYS" : opt_.schema;
@@ -285,8 +307,12 @@ std::string Translator::expr(Nodes n)
             i += 2;
             continue;
         }
+        // NEXT, FIRST, LAST and ONLY as column names; not where they finish
+        // NULLS FIRST / NULLS LAST in a window's ORDER BY.
+        bool unreservedName = (t.word("NEXT") || t.word("FIRST") || t.word("LAST") || t.word("ONLY")) &&
+                              !(i > 0 && n[i - 1].tok.word("NULLS"));
         bool operandStart = t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Bind ||
-                            t.kind == Tok::Quoted || node.group() || t.op("+") || t.op("-") ||
+                            t.kind == Tok::Quoted || node.group() || t.op("+") || t.op("-") || unreservedName ||
                             (t.kind == Tok::Word && (!isKeyword(node) || t.text == "CASE" || t.text == "NULL" ||
                                                      t.text == "TRUE" || t.text == "FALSE" ||
                                                      ((t.text == "DATE" || t.text == "TIMESTAMP") &&
@@ -300,7 +326,9 @@ std::string Translator::expr(Nodes n)
             std::string piece = chain(n, i);
             setSubquery_ = false;
             int k = 0;
-            if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
+            if (piece.size() > 1 && piece[0] == '?' && piece.find_first_not_of("0123456789", 1) == std::string::npos)
+                k = 4;   // a bind variable, or a PL/SQL variable bound as one
+            else if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
             else if (i == start + 1 && t.kind == Tok::String && Number::parse(t.text)) k = 3;
             else if (i > start && (i - start) % 2 == 1 && isIdent(n[start]) && !(i < n.size() && n[i].group())) {
                 k = 1;
@@ -341,11 +369,24 @@ std::string Translator::expr(Nodes n)
         size_t lhs = k >= 2 && pieces[k - 1] == "NOT" ? k - 2 : k - 1;
         if (operand[lhs] && kind[lhs] != 3) pieces[lhs] = "ORA_TEXT(" + pieces[lhs] + ")";
     }
+    // A bind compared for equality with a column: Oracle reads text as the
+    // NUMBER a number column holds. `col IN (?1, ORA_BIND_NUMBER(?1))` does
+    // that and still lets SQLite look the value up in an index (the second
+    // form never matches a text column, which holds no numbers).
+    auto bindEquality = [&](size_t op) {
+        size_t col = kind[op - 1] == 1 ? op - 1 : op + 1, bind = col == op - 1 ? op + 1 : op - 1;
+        if (kind[col] != 1 || kind[bind] != 4) return;
+        std::string b = pieces[bind];
+        pieces[op] = pieces[op] == "=" ? "IN" : "NOT IN";
+        pieces[op - 1] = pieces[col];
+        pieces[op + 1] = "(" + b + ", ORA_BIND_NUMBER(" + b + "))";
+    };
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
         const std::string& p = pieces[k];
         if (p == "=" || p == "<>" || p == "!=" || p == "<" || p == ">" || p == "<=" || p == ">=") {
             asDateOf(k - 1, k + 1);
             asDateOf(k + 1, k - 1);
+            if (p == "=" || p == "<>" || p == "!=") bindEquality(k);
         } else if (p == "BETWEEN" && k + 3 < pieces.size() && pieces[k + 2] == "AND") {
             asDateOf(k - 1, k + 1);
             asDateOf(k - 1, k + 3);
@@ -454,7 +495,7 @@ std::string Translator::operand(Nodes n, size_t& i)
         i += 2;
         return lit;
     }
-    if (!isIdent(node) || isKeyword(node)) fail(936, "missing expression");
+    if (!isName(node)) fail(936, "missing expression");
 
     size_t start = i;
     std::vector<std::string> path = readPath(n, i);
@@ -583,8 +624,7 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
         if (it != functionMap().end()) r = it->second + "(" + argList() + ")";
         else r = quoteIdent("U$" + name) + "(" + argList() + ")";
     }
-    if (at(n, i).tok.word("KEEP") && at(n, i + 1).group())
-        throw OraError::make(3001, "unimplemented feature: KEEP (DENSE_RANK FIRST|LAST ...)");
+    if (at(n, i).tok.word("KEEP") && at(n, i + 1).group()) r = keep(name, a, n, i);
     // Analytic form: f(...) OVER (PARTITION BY ... ORDER BY ...)
     if (at(n, i).tok.word("OVER") && at(n, i + 1).group()) {
         r += " OVER (" + (n[i + 1].kids.empty() ? std::string() : expr(Nodes(n[i + 1].kids))) + ")";
@@ -611,7 +651,17 @@ std::string Translator::listagg(Nodes a, Nodes n, size_t& i)
     Nodes g(n[i + 2].kids);
     i += 3;
     if (!at(g, 0).tok.word("ORDER") || !at(g, 1).tok.word("BY") || g.size() < 3) fail(924, "missing BY keyword");
-    for (Nodes it : splitCommas(g.subspan(2))) {
+    r += orderKeys(g.subspan(2));
+    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: LISTAGG ... OVER");
+    return r + ")";
+}
+
+// ORDER BY k [ASC|DESC] [NULLS FIRST|LAST], ... -> ", k1, flags1, ...";
+// flags: 1 descending, 2 NULLs first.
+std::string Translator::orderKeys(Nodes keys)
+{
+    std::string r;
+    for (Nodes it : splitCommas(keys)) {
         size_t len = it.size();
         int flags = 0;
         bool nullsGiven = false;
@@ -628,8 +678,25 @@ std::string Translator::listagg(Nodes a, Nodes n, size_t& i)
         if (len == 0) fail(936, "missing expression");
         r += ", " + expr(it.subspan(0, len)) + ", " + std::to_string(flags);
     }
-    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: LISTAGG ... OVER");
-    return r + ")";
+    return r;
+}
+
+// f(x) KEEP (DENSE_RANK FIRST|LAST ORDER BY ...) -> ORA_KEEP('F', x, last, k1, flags1, ...)
+std::string Translator::keep(const std::string& name, Nodes a, Nodes n, size_t& i)
+{
+    if (name != "MIN" && name != "MAX" && name != "SUM" && name != "AVG" && name != "COUNT")
+        throw OraError::make(3001, "unimplemented feature: " + name + " ... KEEP");
+    Nodes g(n[i + 1].kids);
+    i += 2;
+    if (!at(g, 0).tok.word("DENSE_RANK") || !(at(g, 1).tok.word("FIRST") || at(g, 1).tok.word("LAST")))
+        fail(2000, "missing DENSE_RANK keyword");
+    if (!at(g, 2).tok.word("ORDER") || !at(g, 3).tok.word("BY") || g.size() < 5) fail(924, "missing BY keyword");
+    if (at(a, 0).tok.word("DISTINCT") || at(a, 0).tok.word("ALL"))
+        throw OraError::make(3001, "unimplemented feature: DISTINCT in " + name + " ... KEEP");
+    if (at(n, i).tok.word("OVER")) throw OraError::make(3001, "unimplemented feature: KEEP ... OVER");
+    std::string value = a.size() == 1 && a[0].tok.op("*") ? "1" : expr(a);
+    return "ORA_KEEP('" + name + "', " + value + ", " + (g[1].tok.word("LAST") ? "1" : "0") +
+           orderKeys(g.subspan(4)) + ")";
 }
 
 std::string Translator::numberLiteralOf(const std::string& text) const

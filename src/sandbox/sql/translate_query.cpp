@@ -4,6 +4,7 @@
 #include "sandbox/sql/translator_impl.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace sandbox::sql {
 
@@ -57,6 +58,27 @@ std::vector<Nodes> conjuncts(Nodes n)
     return parts;
 }
 
+// Whether a WITH query's body reads the query itself (it is recursive) and
+// names each column it selects (no `*`), so that a path column can follow.
+bool guardable(Nodes body, const std::string& name)
+{
+    bool recursive = false, star = false;
+    std::function<void(Nodes)> scan = [&](Nodes ns) {
+        for (size_t k = 0; k < ns.size(); ++k) {
+            if (ns[k].group()) scan(Nodes(ns[k].kids));
+            if ((ns[k].tok.kind == Tok::Word || ns[k].tok.kind == Tok::Quoted) && ns[k].tok.text == name)
+                recursive = true;
+        }
+    };
+    scan(body);
+    for (size_t k = 1; k < body.size(); ++k)
+        if (body[k].tok.op("*") && (body[k - 1].tok.word("SELECT") || body[k - 1].tok.op(",") ||
+                                    body[k - 1].tok.op(".") || body[k - 1].tok.word("DISTINCT") ||
+                                    body[k - 1].tok.word("ALL")))
+            star = true;
+    return recursive && !star;
+}
+
 } // namespace
 
 std::string Translator::query(Nodes n)
@@ -86,8 +108,19 @@ std::string Translator::query(Nodes n)
             }
             if (!at(n, i + 1).tok.word("AS") || !at(n, i + 2).group()) fail(905, "missing keyword");
             cteNames_.insert(name);
-            ctes += quoteIdent(name) + (columns.empty() ? "" : "(" + columns + ")") + " AS (" +
-                    query(Nodes(n[i + 2].kids)) + ")";
+            Nodes body(n[i + 2].kids);
+            if (!columns.empty() && guardable(body, name)) {
+                // Rows carry their ancestors' path ("P$") in NAME$R; NAME
+                // shows the columns without it.
+                std::optional<CycleGuard> outer = std::move(cycle_);
+                cycle_ = CycleGuard{name, depth_ + 1, false};
+                std::string q = query(body);
+                cycle_ = std::move(outer);
+                ctes += quoteIdent(name + "$R") + "(" + columns + ", \"P$\") AS (" + q + "), " + quoteIdent(name) +
+                        "(" + columns + ") AS (SELECT " + columns + " FROM " + quoteIdent(name + "$R") + ")";
+            } else {
+                ctes += quoteIdent(name) + (columns.empty() ? "" : "(" + columns + ")") + " AS (" + query(body) + ")";
+            }
             i += 3;
             if (at(n, i).tok.word("SEARCH") || at(n, i).tok.word("CYCLE"))
                 throw OraError::make(3001, "unimplemented feature: SEARCH and CYCLE clauses of WITH");
@@ -124,6 +157,7 @@ std::string Translator::query(Nodes n)
             const bool hierarchical = findWord(n.subspan(0, coreEnd), listEnd, {"CONNECT"}) < coreEnd;
             hier_ = hierarchical ? std::make_unique<Hierarchy>() : nullptr;
             std::string items = selectList(list);
+            const std::vector<std::string> itemExprs = lastItems_;   // FROM's subqueries have their own
             i = listEnd;
             std::string from, fromAlias, where, rest;
             Nodes fromNodes;
@@ -221,6 +255,12 @@ std::string Translator::query(Nodes n)
             const Node& next = at(n, i);
             bool inCompound = compound || next.tok.word("UNION") || next.tok.word("INTERSECT") ||
                               next.tok.word("MINUS") || next.tok.word("EXCEPT");
+            if (cycle_ && depth_ == cycle_->level) {
+                std::string key = cycle_->referenced ? "ORA_CYCLE_KEY(\"P$\"" : "ORA_CYCLE_KEY(NULL";
+                for (const std::string& e : itemExprs) key += ", " + e;
+                items += ", " + key + ") AS \"P$\"";
+                cycle_->referenced = false;
+            }
             std::string core;
             if (!rowLimit.empty() && !from.empty() &&
                 (!fromAlias.empty() || grouped || distinct || hasAggregate(list) || next.tok.word("ORDER") || inCompound)) {
@@ -392,6 +432,7 @@ bool Translator::hasAggregate(Nodes n) const
 
 std::string Translator::selectList(Nodes list)
 {
+    lastItems_.clear();
     std::string out;
     auto items = splitCommas(list);
     for (size_t k = 0; k < items.size(); ++k) {
@@ -403,12 +444,12 @@ std::string Translator::selectList(Nodes list)
         std::string alias;
         size_t exprLen = it.size();
         const Node& last = it.back();
-        if (it.size() >= 2 && isIdent(last) && (last.tok.kind == Tok::Quoted || !isKeyword(last))) {
+        if (it.size() >= 2 && isName(last)) {
             const Node& prev = it[it.size() - 2];
             if (prev.tok.word("AS")) { alias = last.tok.text; exprLen -= 2; }
             else if (!(prev.tok.kind == Tok::Op && !prev.group()) &&
-                     !(prev.tok.kind == Tok::Word && isKeyword(prev) && !prev.tok.word("END") &&
-                       !prev.tok.word("NULL"))) {
+                     !(prev.tok.kind == Tok::Word && isKeyword(prev) && !isUnreserved(prev) &&
+                       !prev.tok.word("END") && !prev.tok.word("NULL"))) {
                 alias = last.tok.text;
                 exprLen -= 1;
             }
@@ -427,6 +468,7 @@ std::string Translator::selectList(Nodes list)
             alias = path ? e.back().tok.text : columnNameOf(e);
         }
         out += te + " AS " + quoteIdent(alias);
+        lastItems_.push_back(te);
     }
     return out;
 }
@@ -458,10 +500,12 @@ std::string Translator::fromClause(Nodes n, std::string* singleAlias)
             }
             // Alias: [AS] name, which may not be a keyword of the FROM clause.
             const Node& a = at(n, i);
+            if ((a.tok.word("PIVOT") || a.tok.word("UNPIVOT")) && at(n, i + 1).group())
+                throw OraError::make(3001, "unimplemented feature: " + a.tok.text);
             if (a.tok.word("AS") && isIdent(at(n, i + 1))) {
                 ref += " AS " + quoteIdent(n[i + 1].tok.text);
                 i += 2;
-            } else if (isIdent(a) && (a.tok.kind == Tok::Quoted || (!isKeyword(a) && !isJoinWord(a)))) {
+            } else if (isName(a) && (a.tok.kind == Tok::Quoted || !isJoinWord(a))) {
                 ref += " AS " + quoteIdent(a.tok.text);
                 ++i;
             } else if (!defaultAlias.empty() && !node.group()) {

@@ -416,12 +416,7 @@ void Translator::statement(Nodes n)
         } else {
             defs.push_back(n.subspan(i));
         }
-        for (Nodes d : defs) {
-            if (d.empty() || at(d, 0).tok.word("CONSTRAINT") || at(d, 0).tok.word("PRIMARY") ||
-                at(d, 0).tok.word("FOREIGN") || at(d, 0).tok.word("UNIQUE") || at(d, 0).tok.word("CHECK"))
-                fail(900, "invalid SQL statement");
-            out_.sql.push_back("ALTER TABLE " + t + " ADD COLUMN " + columnDef(d));
-        }
+        addToTable(t, defs);
         return;
     }
     fail(900, "invalid SQL statement");
@@ -496,8 +491,7 @@ std::string Translator::columnDef(Nodes d, std::string* typeOut)
     size_t i = 1;
     std::string type = columnType(d, i);
     if (typeOut) *typeOut = type;
-    if (size_t c = type.find(" BYTE)"); c != std::string::npos) type.erase(c, 5);   // SQLite takes numbers only
-    out += " " + type;
+    out += " " + storedColumnType(type);
     return out + constraints(d, i);
 }
 
@@ -612,16 +606,20 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
         // column's affinity made of text (INTEGER, REAL) is converted to it.
         std::string self = quoteIdent(r.column);
         if (number || floating) {
-            check("typeof(" + col + ") = 'text'", "ORA-01722: invalid number");
+            // Text stays text in a column without affinity: the number it
+            // spells is stored, keeping every digit; other text is ORA-01722.
+            check("typeof(" + col + ") = 'text' AND ORA_TEXT_NUMBER(" + col + ") IS NULL",
+                  "ORA-01722: invalid number");
             if (number && (base != "NUMBER" || p > 0)) {
                 if (base != "NUMBER" && p < 0) p = 38;
                 std::string places = std::to_string(sc);
                 check("ORA_TOO_PRECISE(" + col + ", " + std::to_string(p) + ", " + places + ")",
                       "ORA-01438: value larger than specified precision allowed for this column");
-                fix("typeof(" + col + ") IN ('integer', 'real') OR " + col + " <> ORA_ROUND(" + col + ", " + places + ")",
-                    "ORA_ROUND(" + self + ", " + places + ")");
+                fix("typeof(" + col + ") IN ('integer', 'real', 'text') OR " + col + " <> ORA_ROUND(" + col + ", " +
+                        places + ")",
+                    "ORA_ROUND(ORA_TEXT_NUMBER(" + self + "), " + places + ")");
             } else {
-                fix("typeof(" + col + ") IN ('integer', 'real')", "ORA_NUM(" + self + ")");
+                fix("typeof(" + col + ") IN ('integer', 'real', 'text')", "ORA_TEXT_NUMBER(" + self + ")");
             }
         }
         if (base == "DATE" || base == "TIMESTAMP")
@@ -650,9 +648,43 @@ std::vector<std::string> columnTriggerSql(const std::string& owner, const std::s
     out.name = table;
     Translator t("", opt, out);
     std::vector<Translator::ColumnRule> rules;
-    for (const auto& [name, type] : columns) rules.push_back({name, upper(type)});
+    for (const auto& [name, type] : columns) rules.push_back({name, upper(oracleColumnType(type))});
     t.columnTriggers(t.quoteIdent(storageName(owner, table)), rules);
     return out.sql;
+}
+
+namespace {
+
+constexpr const char* kNoAffinity = " BLOB";
+
+bool exactNumberType(const std::string& base)
+{
+    return base == "NUMBER" || base == "NUMERIC" || base == "DECIMAL" || base == "INTEGER" || base == "INT" ||
+           base == "SMALLINT";
+}
+
+} // namespace
+
+std::string storedColumnType(const std::string& declared)
+{
+    // SQLite's type names take numbers only: VARCHAR2(8 BYTE) is stored as
+    // VARCHAR2(8), its length rule kept by the column's trigger.
+    std::string oracleType = declared;
+    if (size_t c = oracleType.find(" BYTE)"); c != std::string::npos) oracleType.erase(c, 5);
+    size_t open = oracleType.find('(');
+    std::string base = upper(oracleType.substr(0, open));
+    if (!exactNumberType(base)) return oracleType;
+    std::string args = open == std::string::npos ? "" : oracleType.substr(open);
+    // The integer types are NUMBER(38) (SQLite would give them integer affinity).
+    if (base == "INTEGER" || base == "INT" || base == "SMALLINT") return "NUMBER" + std::string(kNoAffinity) + "(38)";
+    return oracleType.substr(0, open) + kNoAffinity + args;
+}
+
+std::string oracleColumnType(const std::string& storedType)
+{
+    size_t at = upper(storedType).find(kNoAffinity);
+    if (at == std::string::npos || !exactNumberType(upper(storedType.substr(0, at)))) return storedType;
+    return storedType.substr(0, at) + storedType.substr(at + std::string(kNoAffinity).size());
 }
 
 Translation translate(std::string_view text, const TranslateOptions& options)

@@ -122,6 +122,25 @@ ConstraintDef Translator::constraintBody(Nodes d, size_t& i, const std::string& 
     return c;
 }
 
+void Translator::addToTable(const std::string& table, const std::vector<Nodes>& defs)
+{
+    for (Nodes d : defs) {
+        if (d.empty()) fail(900, "invalid SQL statement");
+        if (!isConstraintStart(d[0])) {
+            out_.sql.push_back("ALTER TABLE " + table + " ADD COLUMN " + columnDef(d));
+            continue;
+        }
+        // Constraints on a table that exists: the dictionary checks its rows
+        // and keeps the constraint by an index and triggers.
+        tableConstraint(d, out_.constraints);
+        ConstraintDef& c = out_.constraints.back();
+        if (c.type == 'C') {
+            c.checkSql = c.checkKey;
+            c.checkKey.clear();
+        }
+    }
+}
+
 void Translator::tableConstraint(Nodes d, std::vector<ConstraintDef>& defs)
 {
     size_t i = 0;
@@ -140,17 +159,13 @@ void Translator::tableConstraint(Nodes d, std::vector<ConstraintDef>& defs)
 
 std::string Translator::tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type)
 {
-    if (d.empty() || !isIdent(d[0]) || (d[0].tok.kind == Tok::Word && isKeyword(d[0])))
+    if (d.empty() || !isName(d[0]))
         fail(904, "invalid identifier");
     const std::string column = d[0].tok.text;
     std::string out = quoteIdent(column);
     size_t i = 1;
     type = columnType(d, i);
-    // SQLite's type names take numbers only: VARCHAR2(8 BYTE) is stored as
-    // VARCHAR2(8), its length rule kept by the column's trigger.
-    std::string stored = type;
-    if (size_t c = stored.find(" BYTE)"); c != std::string::npos) stored.erase(c, 5);
-    out += " " + stored;
+    out += " " + storedColumnType(type);
     std::string name;
     while (i < d.size()) {
         const Node& x = d[i];

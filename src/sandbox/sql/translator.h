@@ -47,6 +47,7 @@ struct ConstraintDef {
     std::string refOwner, refTable;     // R: the parent table
     std::vector<std::string> refColumns;   // R: empty means the parent's primary key
     std::string deleteRule;             // R: NO ACTION, CASCADE or SET NULL
+    std::string checkSql;               // C of ALTER TABLE ... ADD: the condition translated
 };
 
 struct Translation {
@@ -80,7 +81,7 @@ struct Translation {
     bool cascade = false;
     std::string password;                  // CREATE USER
     SequenceOptions sequence;               // CREATE SEQUENCE
-    std::vector<ConstraintDef> constraints; // CREATE TABLE
+    std::vector<ConstraintDef> constraints; // CREATE TABLE, ALTER TABLE ... ADD
     // Statements of `sql` whose changed rows SQL%ROWCOUNT does not count
     // (MERGE's DELETE WHERE removes rows it has already counted as updated).
     std::vector<size_t> uncounted;
@@ -113,6 +114,15 @@ std::string storageName(const std::string& owner, const std::string& name);
 // "/convert/...".
 std::vector<std::string> columnTriggerSql(const std::string& owner, const std::string& table,
                                           const std::vector<std::pair<std::string, std::string>>& columns);
+
+// A column's type as declared to SQLite, and back. SQLite's numeric affinity
+// would turn text of more than 15 digits written to a NUMBER column into a
+// double before any trigger sees it; exact number columns are declared with
+// " BLOB" after the type name ("NUMBER BLOB(7,2)": no affinity), so the text
+// arrives as written and the column's trigger converts it. The integer types
+// are stored as NUMBER(38), which they are in Oracle.
+std::string storedColumnType(const std::string& oracleType);
+std::string oracleColumnType(const std::string& storedType);
 
 // The dictionary objects visible without an owner (Oracle's public synonyms).
 bool isPublicSysName(const std::string& upperName);

@@ -6,6 +6,7 @@
 #include "sandbox/sql/translator.h"
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -51,6 +52,8 @@ public:
     // One column of CREATE TABLE with its inline constraints (added to `defs`).
     std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
     // An out-of-line constraint of CREATE TABLE (CONSTRAINT n PRIMARY KEY (...) ...).
+    // ALTER TABLE ... ADD: columns, and constraints left to the dictionary.
+    void addToTable(const std::string& table, const std::vector<Nodes>& defs);
     void tableConstraint(Nodes d, std::vector<ConstraintDef>& defs);
     // The constraint starting at d[i] (after any CONSTRAINT name); advances i.
     ConstraintDef constraintBody(Nodes d, size_t& i, const std::string& column);
@@ -84,6 +87,8 @@ public:
     // A function call name(args), already past the argument group.
     std::string call(const std::string& name, bool quoted, const Node& args, Nodes n, size_t& i);
     // LISTAGG's arguments `a` and its WITHIN GROUP clause at n[i]; advances i.
+    std::string orderKeys(Nodes keys);
+    std::string keep(const std::string& name, Nodes a, Nodes n, size_t& i);
     std::string listagg(Nodes a, Nodes n, size_t& i);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
     std::string numberLiteralOf(const std::string& text) const;
@@ -93,6 +98,10 @@ public:
     std::string quoteIdent(const std::string& s) const;
     std::string bindParam(const std::string& name);
     bool isKeyword(const Node& node) const;
+    static bool isUnreserved(const Node& node);
+    // An identifier that may name a column, alias or table here: not a
+    // keyword unless Oracle leaves it unreserved.
+    bool isName(const Node& node) const;
     static bool isIdent(const Node& node);
     // Reads owner.name / name starting at n[i]; advances i. Empty when none.
     std::vector<std::string> readPath(Nodes n, size_t& i) const;
@@ -125,6 +134,16 @@ public:
     const TranslateOptions& opt_;
     Translation& out_;
     std::set<std::string> cteNames_;
+    // A recursive WITH query being translated with its cycle guard: each
+    // top-level SELECT of its body (at `level`) carries the path of rows
+    // that led to its row, and a row repeating one of them is ORA-32044.
+    struct CycleGuard {
+        std::string name;
+        int level = 0;
+        bool referenced = false;   // this SELECT reads the query itself
+    };
+    std::optional<CycleGuard> cycle_;
+    std::vector<std::string> lastItems_;   // the expressions of the last select list
     bool inDefault_ = false;
     bool setSubquery_ = false;   // the operand being read follows IN, EXISTS, ANY, ALL or SOME
     int depth_ = 0;

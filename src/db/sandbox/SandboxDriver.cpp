@@ -1,6 +1,6 @@
 // SandboxDriver: adapts the sandbox server's sessions, binds and cursors to
 // the driver interface and its errors to EOraError.
-#include "db/SandboxDriver.h"
+#include "db/sandbox/SandboxDriver.h"
 
 #include "db/OraError.h"
 #include "sandbox/boot/sandbox.h"
@@ -83,17 +83,27 @@ sandbox::Value toSandboxValue(const DriverBind& bind)
 
 OraValue fromSandboxValue(const sandbox::Value& value)
 {
-    if (value.isNull())
+    switch (value.kind()) {
+    case sandbox::Value::Kind::Null:
         return std::nullopt;
+    case sandbox::Value::Kind::Number:
+        return OraValue::Number(value.asNumber().toString());
+    case sandbox::Value::Kind::Date: {
+        OraDate d;
+        value.asDate().toParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
+        return OraValue::Date(d);
+    }
+    case sandbox::Value::Kind::String:
+    case sandbox::Value::Kind::Boolean:
+        break;
+    }
     return value.toText();
 }
 
-// An integer bind holds a whole number: a fraction the server assigns to it
-// is rounded, as Oracle converts NUMBER to an integer host variable.
 OraValue outValue(const sandbox::Value& value, TOraDataType type)
 {
     if (type == TOraDataType::Integer && value.kind() == sandbox::Value::Kind::Number)
-        return value.asNumber().round().toString();
+        return IntegerFromDecimal(value.asNumber().toString());
     return fromSandboxValue(value);
 }
 
@@ -173,6 +183,12 @@ private:
     std::shared_ptr<sandbox::Server> server_;
     std::unique_ptr<sandbox::Session> session_;
 };
+
+// Linking this library is what offers "sandbox" to the program.
+[[maybe_unused]] const bool registered = (RegisterSandboxDriver([]() -> std::shared_ptr<Driver> {
+                             return std::make_shared<SandboxDriver>();
+                         }),
+                         true);
 
 } // namespace
 

@@ -1,0 +1,32 @@
+-- ALTER TABLE ... ADD CONSTRAINT on a table with rows: each kind is checked
+-- against the rows first (Oracle's cannot-validate errors name it), then kept.
+create table ac (id number, code varchar2(5), qty number, dept number);
+insert into ac values (1, 'a', 5, 10);
+insert into ac values (2, 'a', -1, 99);
+insert into ac values (null, 'b', 3, 20);
+alter table ac add constraint ac_pk primary key (id);
+delete from ac where id is null;
+insert into ac values (2, 'c', 3, 20);
+alter table ac add constraint ac_pk primary key (id);
+delete from ac where code = 'c';
+alter table ac add constraint ac_pk primary key (id);
+alter table ac add primary key (code);
+alter table ac add constraint ac_code unique (code);
+alter table ac add constraint ac_qty check (qty > 0);
+alter table ac add constraint ac_dept foreign key (dept) references dept (deptno);
+update ac set qty = 1, dept = 20 where id = 2;
+alter table ac add constraint ac_qty check (qty > 0);
+alter table ac add constraint ac_dept foreign key (dept) references dept (deptno);
+alter table ac add constraint ac_code unique (code);
+update ac set code = 'b' where id = 2;
+alter table ac add constraint ac_code unique (code);
+insert into ac values (1, 'z', 1, 10);
+insert into ac values (null, 'z', 1, 10);
+insert into ac values (3, 'a', 1, 10);
+insert into ac values (3, 'z', 0, 10);
+update ac set qty = -5 where id = 1;
+insert into ac values (3, 'z', 1, 50);
+update ac set id = null where id = 1;
+select constraint_name, constraint_type from user_constraints where table_name = 'AC' order by 1;
+alter table ac add constraint ac_qty check (qty < 100);
+drop table ac;
