@@ -26,6 +26,13 @@ using sql::StatementKind;
 
 PreparedSlot::~PreparedSlot() { sqlite3_finalize(stmt); }
 
+SlotRelease::~SlotRelease()
+{
+    sqlite3_reset(s->stmt);
+    sqlite3_clear_bindings(s->stmt);
+    s->inUse = false;
+}
+
 namespace {
 
 __extension__ typedef __int128 Wide;
@@ -64,17 +71,6 @@ BindVar* findBind(std::vector<BindVar>& binds, const std::string& upperName)
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 // A PL/SQL function called from SQL, registered on the connection on first use.
-// Returns a prepared statement to its cache slot when a DML execution ends.
-struct SlotRelease {
-    PreparedSlot* s;
-    ~SlotRelease()
-    {
-        sqlite3_reset(s->stmt);
-        sqlite3_clear_bindings(s->stmt);
-        s->inUse = false;
-    }
-};
-
 struct UserFunction {
     SqlFunction fn;
     SessionImpl* session;

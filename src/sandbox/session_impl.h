@@ -31,6 +31,12 @@ struct PreparedSlot {
     ~PreparedSlot();
 };
 
+// Returns a prepared statement to its cache slot when an execution ends.
+struct SlotRelease {
+    PreparedSlot* s;
+    ~SlotRelease();
+};
+
 class SessionImpl : public SessionServices, public sql::FunctionHost {
 public:
     SessionImpl(std::shared_ptr<ServerShared> server, std::string user);

@@ -34,15 +34,6 @@ Value cell(sqlite3_stmt* st, int col, const char* decl = nullptr)
     return sql::fromSqlite(sqlite3_column_value(st, col));
 }
 
-struct Release {
-    PreparedSlot* s;
-    ~Release()
-    {
-        sqlite3_reset(s->stmt);
-        sqlite3_clear_bindings(s->stmt);
-        s->inUse = false;
-    }
-};
 
 } // namespace
 
@@ -178,7 +169,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
     // statements of their own.
     std::shared_ptr<const TriggerPlan> keep = c.triggers;
     auto busy = acquire(c, 0);
-    Release holding{busy.get()};
+    SlotRelease holding{busy.get()};
     const sql::Translation& tr = c.tr;
     const char event = plan.event;
     const std::vector<TableColumn>& columns = plan.columns;
@@ -195,7 +186,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
     std::vector<Row> rows;
     {
         auto slot = ownStatement(plan.select);
-        Release release{slot.get()};
+        SlotRelease release{slot.get()};
         sqlite3_stmt* st = slot->stmt;
         bindStatement(st);
         const auto& targets = plan.targets;
@@ -208,7 +199,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
             for (size_t k = 0; k < columns.size(); ++k)
                 if (!columns[k].defaultSql.empty()) {
                     auto d = ownStatement("SELECT " + columns[k].defaultSql);
-                    Release rd{d.get()};
+                    SlotRelease rd{d.get()};
                     if (sqlite3_step(d->stmt) == SQLITE_ROW) defaults[k] = cell(d->stmt, 0, columns[k].decl.c_str());
                 }
         int rc;
@@ -250,7 +241,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
     } depthGuard{triggerDepth_};
     auto plain = [&](const std::string& text) {
         auto slot = ownStatement(text);
-        Release release{slot.get()};
+        SlotRelease release{slot.get()};
         int rc = sqlite3_step(slot->stmt);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW) raise(rc);
     };
@@ -264,7 +255,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
             f.newRow = &r.newRow;
             if (plan.beforeRow) fire(true, true, f, &r);
             auto slot = ownStatement(plan.write);
-            Release release{slot.get()};
+            SlotRelease release{slot.get()};
             sqlite3_stmt* st = slot->stmt;
             bindStatement(st);
             if (event != 'D')
@@ -281,7 +272,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
             if (event != 'D') {
                 // The row as stored (the column rules convert and round).
                 auto back = ownStatement(plan.readBack);
-                Release rb{back.get()};
+                SlotRelease rb{back.get()};
                 sqlite3_bind_int64(back->stmt, 1, r.rowid);
                 if (sqlite3_step(back->stmt) == SQLITE_ROW)
                     for (size_t k = 0; k < columns.size(); ++k)

@@ -4,6 +4,7 @@
 #include "sandbox/plsql/lexer.h"
 #include "sandbox/plsql/parser.h"
 #include "sandbox/plsql/semantic.h"
+#include "sandbox/plsql/trigger_head.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,5 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)sandbox::plsql::compilePackage(env, text, nullptr, "DEMO");
     else if (parsed.kind == sandbox::plsql::SourceKind::Procedure || parsed.kind == sandbox::plsql::SourceKind::Function)
         (void)sandbox::plsql::compileRoutineUnit(env, text, "DEMO");
+    // A trigger's stored text (TRIGGER name BEFORE ... ON ... body).
+    (void)sandbox::plsql::compileTrigger(env, text, sandbox::plsql::parseTriggerHead(text), "DEMO");
     return 0;
 }

@@ -212,6 +212,7 @@ public:
 private:
     Exec& x_;
     bool open_;
+    int savedNoCommit_ = 0;   // a trigger's ban on COMMIT does not reach its own transaction
 };
 // Calls a routine with arguments already evaluated (OUT ones as NULL);
 // returns the function result. `link` is the callee's static link.

@@ -143,14 +143,18 @@ void initPackage(Exec& x, const Unit& u, Frame& f)
 
 AutonomousScope::AutonomousScope(Exec& x, const Routine& r) : x_(x), open_(r.autonomous)
 {
-    if (open_)
+    if (open_) {
         x_.svc.beginAutonomous();
+        savedNoCommit_ = x_.state.noCommit;
+        x_.state.noCommit = 0;
+    }
 }
 
 AutonomousScope::~AutonomousScope()
 {
     if (!open_)
         return;
+    x_.state.noCommit = savedNoCommit_;
     try {
         x_.svc.endAutonomous();   // left by an error: its changes are rolled back
     } catch (...) {
@@ -162,6 +166,7 @@ void AutonomousScope::finish()
     if (!open_)
         return;
     open_ = false;
+    x_.state.noCommit = savedNoCommit_;
     if (!x_.svc.endAutonomous())
         raise(6519, "active autonomous transaction detected and rolled back");
 }

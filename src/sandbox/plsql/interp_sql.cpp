@@ -201,8 +201,14 @@ Val SqlValueExpr::eval(Exec& x) const
 Flow SqlStmt::exec(Exec& x) const
 {
     switch (sqlKind) {
-    case SqlKind::Commit: x.svc.commit(); return Flow::Normal;
+    case SqlKind::Commit:
+        if (x.state.noCommit > 0)
+            raise(4092, "cannot COMMIT in a trigger");
+        x.svc.commit();
+        return Flow::Normal;
     case SqlKind::Rollback: {
+        if (x.state.noCommit > 0)
+            raise(4092, "cannot ROLLBACK in a trigger");
         std::string t = upper(sql->text);
         if (t == "ROLLBACK" || t == "ROLLBACK WORK") {
             x.svc.rollback();

@@ -1058,14 +1058,7 @@ private:
         next();
         auto s = std::make_unique<FetchStmt>();
         s->cursorName = nameChain();
-        if (acceptWord("BULK")) {
-            expectWord("COLLECT");
-            s->bulk = true;
-        }
-        expectWord("INTO");
-        do {
-            s->into.push_back(target());
-        } while (accept(","));
+        s->bulk = intoList(s->into);
         if (acceptWord("LIMIT"))
             s->limit = expr();
         return s;
@@ -1078,15 +1071,8 @@ private:
         next();
         auto s = std::make_unique<ExecImmediateStmt>();
         s->text = expr();
-        if (acceptWord("BULK")) {
-            expectWord("COLLECT");
-            s->bulk = true;
-        }
-        if (acceptWord("INTO")) {
-            do {
-                s->into.push_back(target());
-            } while (accept(","));
-        }
+        if (cur().isWord("BULK") || cur().isWord("INTO"))
+            s->bulk = intoList(s->into);
         if (acceptWord("USING")) {
             do {
                 ExecImmediateStmt::Using u;
@@ -1098,17 +1084,24 @@ private:
                 s->usingArgs.push_back(std::move(u));
             } while (accept(","));
         }
-        if (acceptWord("RETURNING") || acceptWord("RETURN")) {
-            if (acceptWord("BULK")) {
-                expectWord("COLLECT");
-                s->returningBulk = true;
-            }
-            expectWord("INTO");
-            do {
-                s->returning.push_back(target());
-            } while (accept(","));
-        }
+        if (acceptWord("RETURNING") || acceptWord("RETURN"))
+            s->returningBulk = intoList(s->returning);
         return s;
+    }
+
+    // [BULK COLLECT] INTO target {, target}; true for BULK COLLECT.
+    bool intoList(std::vector<ExprPtr>& into)
+    {
+        bool bulk = false;
+        if (acceptWord("BULK")) {
+            expectWord("COLLECT");
+            bulk = true;
+        }
+        expectWord("INTO");
+        do {
+            into.push_back(target());
+        } while (accept(","));
+        return bulk;
     }
 
     ExprPtr target()

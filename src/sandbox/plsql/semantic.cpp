@@ -223,7 +223,8 @@ CompileResult compileTrigger(CompileEnv& env, std::string_view source, const Tri
             std::string text = upper(lineText(e.line));
             size_t dot = static_cast<size_t>(e.col) >= 2 ? static_cast<size_t>(e.col) - 2 : 0;
             for (const std::string& rec : {d.newName, d.oldName}) {
-                if (dot < rec.size() + 1 || text.compare(dot - rec.size(), rec.size() + 1, rec + ".") != 0 ||
+                if (dot < rec.size() + 1 || dot >= text.size() ||
+                    text.compare(dot - rec.size(), rec.size() + 1, rec + ".") != 0 ||
                     text[dot - rec.size() - 1] != ' ')
                     continue;
                 size_t end = dot + 1;

@@ -72,6 +72,9 @@ public:
     Exec* running = nullptr;
     // The trigger firing whose body runs now (INSERTING, UPDATING, DELETING).
     const TriggerFiring* trigger = nullptr;
+    // Triggers running outside an autonomous transaction of their own: while
+    // any does, COMMIT and ROLLBACK are ORA-04092.
+    int noCommit = 0;
 };
 
 // The session's PL/SQL state, created on first use.

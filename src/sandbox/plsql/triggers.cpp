@@ -60,12 +60,14 @@ struct FiringScope {
         st.running = &x;
         st.trigger = &f;
         ++st.activeCalls;
+        ++st.noCommit;
     }
     ~FiringScope()
     {
         st.running = savedRun;
         st.trigger = savedTrigger;
         --st.activeCalls;
+        --st.noCommit;
     }
 };
 

@@ -199,3 +199,26 @@ begin null; end;
 create or replace trigger tr_x before update of nope on tr_order
 begin null; end;
 /
+
+-- a trigger may not end the statement's transaction; an autonomous one
+-- commits its own work, which outlives the caller's rollback
+create table tr_at (n number);
+create or replace trigger tr_at_commit before insert on tr_at for each row
+begin
+  commit;
+end;
+/
+insert into tr_at values (1);
+drop trigger tr_at_commit;
+create or replace trigger tr_at_log before insert on tr_at for each row
+declare
+  pragma autonomous_transaction;
+begin
+  insert into tr_audit (seq, action, emp_id) values (0, 'AUTON', :new.n);
+  commit;
+end;
+/
+insert into tr_at values (2);
+rollback;
+select count(*) from tr_at;
+select action, emp_id from tr_audit where action = 'AUTON';
