@@ -8,7 +8,7 @@
 // or an alias of the tnsnames.ora that $TNS_ADMIN or $ORACLE_HOME points to;
 // anything else is ORA-12154, as with a real client.
 //
-// Not served: array DML, PL/SQL index-by and DATE binds, more than one open
+// Not served: array DML, PL/SQL index-by binds, more than one open
 // cursor per session, pools (OCISessionGet), LOB and object functions.
 #pragma once
 

@@ -108,9 +108,8 @@ sword bind(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* pla
     auto* s = as<Stmt>(stmtp, OCI_HTYPE_STMT);
     if (!err || !s || !bindpp || !placeholder)
         return OCI_INVALID_HANDLE;
-    // PL/SQL index-by tables are not served, nor DATE binds (the sandbox's
-    // binds carry no date; DATE defines are served).
-    if (maxarr_len > 0 || dty == SQLT_DAT)
+    // PL/SQL index-by tables are not served.
+    if (maxarr_len > 0)
         return err->fail(3115, messageOf(3115));
     std::string name(reinterpret_cast<const char*>(placeholder),
                      placeh_len < 0 ? std::strlen(reinterpret_cast<const char*>(placeholder)) : size_t(placeh_len));
