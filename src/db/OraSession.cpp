@@ -23,10 +23,6 @@ void TOraSession::SetPassword(std::string v)
 std::string TOraSession::ConnectString() const
 {
     std::string s = username_;
-    if (!password_.Empty()) {
-        s += "/";
-        s += password_.View();
-    }
     if (!server_.empty())
         s += "@" + server_;
     return s;

@@ -45,9 +45,10 @@ public:
     const std::string& Server() const { return server_; }
     void SetServer(std::string v) { server_ = std::move(v); }
 
-    // The user name, then "/" and the password when one is set, then "@" and
-    // the server when one is set. Setting it splits the text at the first
-    // "/" and the last "@".
+    // The user name, then "@" and the server when one is set: never the
+    // password, since the text is shown and passed around (a second session
+    // logs on with ConnectAs). Setting it splits "user/password@server" at
+    // the first "/" and the last "@".
     std::string ConnectString() const;
     void SetConnectString(const std::string& connectString);
 
