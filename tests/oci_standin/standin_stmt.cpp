@@ -216,6 +216,8 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
         return OCI_INVALID_HANDLE;
     if (!svc->session || !svc->session->session)
         return err->fail(3114, "ORA-03114: not connected to ORACLE");
+    if (sword rc = CheckNotDropped(*svc->session, *err); rc != OCI_SUCCESS)
+        return rc;
     const bool query = s->stmtType == OCI_STMT_SELECT;
     if (!query && iters == 0)
         return err->fail(24333, "ORA-24333: zero iteration count");
@@ -294,6 +296,9 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
         return OCI_INVALID_HANDLE;
     if (!s->executed || s->stmtType != OCI_STMT_SELECT)
         return err->fail(24338, "ORA-24338: statement handle not executed");
+    if (s->svc && s->svc->session)
+        if (sword rc = CheckNotDropped(*s->svc->session, *err); rc != OCI_SUCCESS)
+            return rc;
     if (orientation != OCI_FETCH_NEXT && orientation != 0)
         return err->fail(24391, "ORA-24391: invalid fetch operation");
     if (nrows == 0) {   // cancels the cursor
