@@ -29,16 +29,6 @@ const char* const CatalogueSQL =
     "SELECT owner,object_type,object_name  FROM sys.all_objects WHERE object_type IN "
     "('VIEW','TABLE','TYPE','SEQUENCE','PACKAGE', 'PACKAGE BODY','FUNCTION','PROCEDURE') ORDER BY 1,2,3";
 
-// The text before the first "/", letters a to z in upper case; empty
-// without a "/".
-std::string UserNameOf(const std::string& connectString)
-{
-    const auto slash = connectString.find('/');
-    if (slash == std::string::npos)
-        return {};
-    return UpperAscii(std::string_view(connectString).substr(0, slash));
-}
-
 } // namespace
 
 void TTarnelMainForm::guarded(void (TTarnelMainForm::*handler)())
@@ -86,7 +76,7 @@ void TTarnelMainForm::Connect1Click()
                                     query.Fields(1).AsString());
     query.Close();
 
-    TOwnerItem& owner = data.OwnerList->GetOwnerItem(UserNameOf(data.OraSession.ConnectString()));
+    TOwnerItem& owner = data.OwnerList->GetOwnerItem(UpperAscii(data.OraSession.Username()));
     ListBox1->Items()->Assign(owner.Functions);
     ListBox2->Items()->Assign(owner.Procedures);
     ListBox3->Items()->Assign(owner.Packages);

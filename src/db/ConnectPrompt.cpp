@@ -22,6 +22,7 @@ TConnectDialogModel::Outcome TConnectDialogModel::Submit()
 {
     session_.SetUsername(Username);
     session_.SetPassword(Password);
+    db::WipeString(Password);   // the session holds it now; the dialog asks again
     session_.SetServer(Server);
     try {
         session_.ConnectDirect();

@@ -67,6 +67,12 @@ size_t CursorLease::Fetch(std::vector<std::vector<OraValue>>& rows, size_t maxRo
             }
             ++added;
         }
+    } catch (const EOraError& e) {
+        rows.pop_back();
+        s.Revoke("the fetch failed");
+        if (IsConnectionLost(e.ErrorCode()) && s.connectionLost)
+            *s.connectionLost = true;
+        throw;
     } catch (...) {
         rows.pop_back();
         s.Revoke("the fetch failed");

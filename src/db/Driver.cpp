@@ -3,6 +3,7 @@
 
 #include "db/OraError.h"
 #include "db/oci/OciDriver.h"
+#include "sandbox/value.h"
 
 #include <atomic>
 #include <cctype>
@@ -21,11 +22,53 @@ bool startsWithNoCase(const std::string& s, const char* prefix)
 
 std::atomic<std::shared_ptr<Driver> (*)()> sandboxFactory{nullptr};
 
+// Oracle's own refusals of a date field out of range.
+void checkDate(const OraDate& d)
+{
+    if (d.year < -4712 || d.year > 9999 || d.year == 0)
+        throw EOraError::Make(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (d.month < 1 || d.month > 12)
+        throw EOraError::Make(1843, "not a valid month");
+    if (d.hour < 0 || d.hour > 23)
+        throw EOraError::Make(1850, "hour must be between 0 and 23");
+    if (d.minute < 0 || d.minute > 59)
+        throw EOraError::Make(1851, "minutes must be between 0 and 59");
+    if (d.second < 0 || d.second > 59)
+        throw EOraError::Make(1852, "seconds must be between 0 and 59");
+    // A day past its month's end comes back as another date.
+    if (d.day < 1 || DateFromDateTime(DateTimeOf(d)) != d)
+        throw EOraError::Make(1839, "date not valid for month specified");
+}
+
 } // namespace
 
 void RegisterSandboxDriver(std::shared_ptr<Driver> (*make)())
 {
     sandboxFactory = make;
+}
+
+std::optional<OraDate> BindDate(const OraValue& value)
+{
+    std::optional<OraDate> date;
+    switch (value.kind()) {
+    case OraValue::Kind::Null:
+        return std::nullopt;
+    case OraValue::Kind::Date:
+        date = value.AsDate();
+        break;
+    case OraValue::Kind::Number:
+    case OraValue::Kind::Integer:
+        throw EOraError::Make(932, "inconsistent datatypes: expected DATE got NUMBER");
+    case OraValue::Kind::String:
+        if (value->empty())
+            return std::nullopt;
+        date = OraDate::FromIsoString(*value);
+        if (!date)
+            throw EOraError::Make(1861, "literal does not match format string");
+        break;
+    }
+    checkDate(*date);
+    return date;
 }
 
 bool IsSandboxServer(const std::string& server)

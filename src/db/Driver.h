@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct DriverBind {
     int size = 0;                  // declared size of a string; 0 = driver default
     OraValue value;
 };
+
+// The date a Date bind sends: nullopt for NULL (or empty text), the date of
+// a Date value, or text in the form OraDate::FromIsoString reads. Throws
+// EOraError as Oracle refuses such a value: ORA-00932 for a number,
+// ORA-01861 for other text, ORA-01841 and its neighbours for a date outside
+// Oracle's calendar (years -4712 to 9999, no year 0).
+std::optional<OraDate> BindDate(const OraValue& value);
 
 struct DriverColumn {
     enum class Type { Number, String, Date };

@@ -6,6 +6,7 @@
 
 #include "db/Driver.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,8 @@ struct LeaseState {
     std::vector<DriverColumn> columns;
     DriverResult result;                    // without its cursor
     std::string closedBecause;              // why the session closed it
+    // Set when a fetch finds the connection gone; the session reads it.
+    std::shared_ptr<std::atomic<bool>> connectionLost;
 
     // Closes the cursor for the session's sake; the caller holds `exec`.
     void Revoke(const char* why);

@@ -42,7 +42,14 @@ std::string TOraCommand::collectBinds(std::vector<db::DriverBind>& binds, std::v
         TOraParam* p = params.FindParam(name);
         if (!p)
             continue;   // the session reports the variable as not bound
-        binds.push_back({p->Name(), p->DataType(), p->Direction(), p->Size(), p->Value()});
+        // A date in a string variable goes as a DATE: where the statement
+        // wants text the server converts it as it would the text, and where it
+        // wants a date its century and time are kept.
+        TOraDataType type = p->DataType();
+        if (type == TOraDataType::String && p->Direction() == TParamDirection::In &&
+            p->Value().kind() == db::OraValue::Kind::Date)
+            type = TOraDataType::Date;
+        binds.push_back({p->Name(), type, p->Direction(), p->Size(), p->Value()});
         sent.push_back(p);
     }
     return text;

@@ -50,4 +50,18 @@ void ShowError(const std::exception& error)
         std::cerr << error.what() << '\n';
 }
 
+bool IsConnectionLost(int errorCode)
+{
+    switch (errorCode) {
+    case 28:     // your session has been killed
+    case 1012:   // not logged on
+    case 3113:   // end-of-file on communication channel
+    case 3114:   // not connected to ORACLE
+    case 3135:   // connection lost contact
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace db

@@ -42,4 +42,9 @@ using ErrorDisplay = std::function<void(const std::exception&)>;
 void SetErrorDisplay(ErrorDisplay display);
 void ShowError(const std::exception& error);
 
+// Errors that mean the connection is gone (end-of-file on the channel, not
+// connected, lost contact, session killed, not logged on): the session can
+// only be connected again.
+bool IsConnectionLost(int errorCode);
+
 } // namespace db

@@ -52,6 +52,13 @@ void TOraParam::SetAsNumber(const std::string& decimal)
         dataType_ = TOraDataType::Number;
 }
 
+void TOraParam::SetAsDate(const db::OraDate& date)
+{
+    value_ = db::OraValue::Date(date);
+    if (dataType_ == TOraDataType::String)
+        dataType_ = TOraDataType::Date;
+}
+
 int64_t TOraParam::AsLargeInt() const
 {
     if (!value_)
@@ -113,4 +120,13 @@ TOraParam& TOraParams::ParamByName(const std::string& name) const
     if (auto* p = FindParam(name))
         return *p;
     throw std::invalid_argument("Parameter '" + name + "' not found");
+}
+
+std::optional<db::OraDate> TOraParam::AsDate() const
+{
+    if (!value_)
+        return std::nullopt;
+    if (auto date = value_.AsDate())
+        return date;
+    throw std::invalid_argument("'" + *value_ + "' is not a valid date");
 }

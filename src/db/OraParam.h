@@ -29,6 +29,8 @@ public:
     // Oracle NUMBER as decimal text ("12", "-1.5", ".5", "1e3"); throws
     // std::invalid_argument for text that is not a number.
     void SetAsNumber(const std::string& decimal);
+    // Oracle DATE with its century and time.
+    void SetAsDate(const db::OraDate& date);
 
     // Getters. NULL reads as 0 and as the empty text. A whole number reads as
     // its decimal text; AsInteger rounds a fraction and throws
@@ -37,6 +39,9 @@ public:
     int64_t AsLargeInt() const;
     std::string AsString() const;
     std::string AsNumber() const;
+    // A DATE with its century and time; nullopt for NULL; throws
+    // std::invalid_argument for a value that is no date.
+    std::optional<db::OraDate> AsDate() const;
 
     bool IsNull() const { return !value_.has_value(); }
     void Clear() { value_.reset(); }   // NULL

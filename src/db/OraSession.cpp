@@ -23,10 +23,6 @@ void TOraSession::SetPassword(std::string v)
 std::string TOraSession::ConnectString() const
 {
     std::string s = username_;
-    if (!password_.Empty()) {
-        s += "/";
-        s += password_.View();
-    }
     if (!server_.empty())
         s += "@" + server_;
     return s;
@@ -50,6 +46,7 @@ void TOraSession::SetConnectString(const std::string& connectString)
 
 bool TOraSession::Connect()
 {
+    settleLostConnection();
     if (Connected())
         return true;
     IConnectPrompt* prompt = prompt_ ? prompt_ : db::DefaultConnectPrompt();
@@ -63,6 +60,7 @@ bool TOraSession::Connect()
 
 void TOraSession::ConnectDirect()
 {
+    settleLostConnection();
     if (Connected())
         return;
     auto driver = driver_ ? driver_ : db::DriverForServer(server_);
@@ -97,6 +95,11 @@ void TOraSession::ConnectAs(const TOraSession& source)
 void TOraSession::Disconnect()
 {
     std::lock_guard exec(*execMutex_);
+    closeLocked(true);
+}
+
+void TOraSession::closeLocked(bool forgetPassword)
+{
     if (lease_) {
         lease_->Revoke("the session disconnected");
         lease_.reset();
@@ -106,11 +109,22 @@ void TOraSession::Disconnect()
         std::lock_guard lock(stateMutex_);
         conn = std::move(conn_);
         connected_ = false;
+        *connectionLost_ = false;
     }
     if (conn) {
         conn->close();
-        password_.Clear();
+        if (forgetPassword)
+            password_.Clear();
     }
+}
+
+void TOraSession::settleLostConnection()
+{
+    if (!connectionLost_->load())
+        return;
+    std::lock_guard exec(*execMutex_);
+    if (*connectionLost_)
+        closeLocked(false);
 }
 
 void TOraSession::Cancel()
@@ -168,6 +182,7 @@ db::CursorLease TOraSession::OpenCursor(const std::string& text, std::vector<db:
     db::DriverResult result = runLocked(text, binds, "another cursor was opened on the session");
     auto state = std::make_shared<db::LeaseState>();
     state->exec = execMutex_;
+    state->connectionLost = connectionLost_;
     if (result.cursor) {
         state->columns = result.cursor->columns();
         state->cursor = std::move(result.cursor);
@@ -198,5 +213,12 @@ db::DriverResult TOraSession::runLocked(const std::string& text, std::vector<db:
                                   b.direction == TParamDirection::Out ? db::OraValue() : b.value});
     db::NotifyStatement(observed);
 
-    return conn->execute(text, binds);
+    try {
+        return conn->execute(text, binds);
+    } catch (const EOraError& e) {
+        // A connection gone stays gone: the session offers to connect again.
+        if (db::IsConnectionLost(e.ErrorCode()))
+            closeLocked(true);
+        throw;
+    }
 }

@@ -45,9 +45,10 @@ public:
     const std::string& Server() const { return server_; }
     void SetServer(std::string v) { server_ = std::move(v); }
 
-    // The user name, then "/" and the password when one is set, then "@" and
-    // the server when one is set. Setting it splits the text at the first
-    // "/" and the last "@".
+    // The user name, then "@" and the server when one is set: never the
+    // password, since the text is shown and passed around (a second session
+    // logs on with ConnectAs). Setting it splits "user/password@server" at
+    // the first "/" and the last "@".
     std::string ConnectString() const;
     void SetConnectString(const std::string& connectString);
 
@@ -61,7 +62,9 @@ public:
     // Replaces the driver the server name would pick (tests use fakes).
     void SetDriver(std::shared_ptr<db::Driver> driver) { driver_ = std::move(driver); }
 
-    bool Connected() const { return connected_.load(); }
+    // False too once a call found the connection gone (ORA-03113 and the
+    // like): the session then connects again as after Disconnect.
+    bool Connected() const { return connected_.load() && !connectionLost_->load(); }
 
     // Connects unless connected. With the prompt on, shows the dialog and
     // returns false when the user cancelled it (or it gave up after three
@@ -97,6 +100,11 @@ public:
 
 private:
     void ensureConnected();
+    // Closes a connection a lease's fetch found gone. The password stays:
+    // it may have just been given for the new logon.
+    void settleLostConnection();
+    // Closes an open lease and the connection; the caller holds execMutex_.
+    void closeLocked(bool forgetPassword);
     // The statement's run under the lock (held by the caller): the open
     // lease is closed first, then the statement is observed and sent.
     db::DriverResult runLocked(const std::string& text, std::vector<db::DriverBind>& binds,
@@ -115,6 +123,8 @@ private:
     std::mutex stateMutex_;    // guards conn_ for Cancel from another thread
     std::unique_ptr<db::DriverSession> conn_;
     std::atomic<bool> connected_{false};
+    // Shared with the open lease, whose fetch may be the one to find out.
+    std::shared_ptr<std::atomic<bool>> connectionLost_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 namespace db {

@@ -29,6 +29,36 @@ std::string OraDate::ToIsoString() const
     return buf;
 }
 
+std::optional<OraDate> OraDate::FromIsoString(const std::string& text)
+{
+    OraDate d;
+    int used = 0;
+    const char* p = text.c_str();
+    if (std::sscanf(p, "%d-%2d-%2d%n", &d.year, &d.month, &d.day, &used) != 3)
+        return std::nullopt;
+    if (p[used] != '\0') {
+        int more = 0;
+        if (std::sscanf(p + used, " %2d:%2d:%2d%n", &d.hour, &d.minute, &d.second, &more) != 3)
+            return std::nullopt;
+        used += more;
+    }
+    if (p[used] != '\0' || text.find('+') != std::string::npos)
+        return std::nullopt;
+    return d;
+}
+
+OraDate DateFromDateTime(const sandbox::DateTime& date)
+{
+    OraDate d;
+    date.toParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
+    return d;
+}
+
+sandbox::DateTime DateTimeOf(const OraDate& d)
+{
+    return sandbox::DateTime::fromParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
+}
+
 // A date in one integer, fields in order, so that equal dates pack equal.
 int64_t OraValue::pack(const OraDate& d)
 {
@@ -155,6 +185,7 @@ const char* DataTypeName(TOraDataType type)
     case TOraDataType::Integer: return "INTEGER";
     case TOraDataType::Number: return "NUMBER";
     case TOraDataType::String: return "STRING";
+    case TOraDataType::Date: return "DATE";
     }
     return "STRING";
 }

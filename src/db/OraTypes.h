@@ -10,8 +10,13 @@
 enum class TParamDirection { In, Out, InOut };
 
 // Integer: a whole number; Number: Oracle NUMBER, carried as decimal text so
-// no digit is lost; String: character data (VARCHAR2).
-enum class TOraDataType { Integer, Number, String };
+// no digit is lost; String: character data (VARCHAR2); Date: Oracle DATE,
+// sent and returned with its century and time.
+enum class TOraDataType { Integer, Number, String, Date };
+
+namespace sandbox {
+struct DateTime;
+}
 
 namespace db {
 
@@ -23,6 +28,10 @@ struct OraDate {
     std::string ToString() const;
     // "YYYY-MM-DD HH24:MI:SS", the whole value.
     std::string ToIsoString() const;
+    // Reads the form ToIsoString writes, the time optional ("2024-01-05",
+    // "-0044-03-15 12:00:00"); nullopt for any other text. The fields are
+    // not checked against the calendar here (BindDate does).
+    static std::optional<OraDate> FromIsoString(const std::string& text);
     friend bool operator==(const OraDate&, const OraDate&) = default;
 };
 
@@ -81,6 +90,11 @@ private:
     int64_t packed_ = 0;   // an Integer's value, a Date's fields (pack)
 };
 
+// Between the layer's dates and the calendar the sandbox server and the OCI
+// DATE bytes share.
+OraDate DateFromDateTime(const sandbox::DateTime& date);
+sandbox::DateTime DateTimeOf(const OraDate& date);
+
 // The value an integer bind receives for the decimal a server returned: a
 // fraction is rounded half away from zero, as Oracle converts NUMBER to an
 // integer host variable; a whole number past 64 bits stays a NUMBER. Text
@@ -91,6 +105,6 @@ OraValue IntegerFromDecimal(const std::string& decimal);
 void PrintTo(const OraValue& value, std::ostream* out);
 
 const char* DirectionName(TParamDirection direction);   // "IN", "OUT", "IN/OUT"
-const char* DataTypeName(TOraDataType type);            // "INTEGER", "NUMBER", "STRING"
+const char* DataTypeName(TOraDataType type);            // "INTEGER", "NUMBER", "STRING", "DATE"
 
 } // namespace db

@@ -23,7 +23,7 @@ class ServerImpl;
 class SessionImpl;
 
 enum class BindMode { In, Out, InOut };
-enum class BindType { Integer, Number, String };
+enum class BindType { Integer, Number, String, Date };
 
 // One named bind variable of a statement (":name" in the text; names match
 // case-insensitively). In and InOut values are read by the server; Out and

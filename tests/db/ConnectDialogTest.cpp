@@ -76,11 +76,16 @@ TEST_F(ConnectDialogTest, AFailureStaysOpenWithTheMessageThenConnects)
     EXPECT_FALSE(session.Connected());
     EXPECT_EQ(session.Password(), "wrong");   // Connect stores what was typed
 
+    EXPECT_EQ(dialog.PasswordEdit()->text(), "wrong");   // kept to retype over
+
     dialog.PasswordEdit()->setText("demo");
     dialog.ConnectButton()->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(session.Connected());
+    // Only the session holds the password now.
+    EXPECT_EQ(dialog.PasswordEdit()->text(), "");
+    EXPECT_EQ(model.Password, "");
 }
 
 TEST_F(ConnectDialogTest, TheThirdFailureClosesAsCancelled)

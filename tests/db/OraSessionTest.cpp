@@ -20,20 +20,21 @@ namespace {
 
 TEST(ConnectString, JoinsAndSplitsUserPasswordServer)
 {
-    struct Case { const char* user; const char* password; const char* server; const char* text; };
+    // The joined text never carries the password.
+    struct Case { const char* user; const char* password; const char* server; const char* text; const char* joined; };
     const Case cases[] = {
-        {"demo", "demo", "sandbox", "demo/demo@sandbox"},
-        {"demo", "", "sandbox", "demo@sandbox"},
-        {"demo", "pw", "", "demo/pw"},
-        {"demo", "", "", "demo"},
-        {"demo", "p@ss/word", "sandbox:/tmp/x.db", "demo/p@ss/word@sandbox:/tmp/x.db"},
+        {"demo", "demo", "sandbox", "demo/demo@sandbox", "demo@sandbox"},
+        {"demo", "", "sandbox", "demo@sandbox", "demo@sandbox"},
+        {"demo", "pw", "", "demo/pw", "demo"},
+        {"demo", "", "", "demo", "demo"},
+        {"demo", "p@ss/word", "sandbox:/tmp/x.db", "demo/p@ss/word@sandbox:/tmp/x.db", "demo@sandbox:/tmp/x.db"},
     };
     for (const auto& c : cases) {
         TOraSession s;
         s.SetUsername(c.user);
         s.SetPassword(c.password);
         s.SetServer(c.server);
-        EXPECT_EQ(s.ConnectString(), c.text);
+        EXPECT_EQ(s.ConnectString(), c.joined);
         TOraSession t;
         t.SetConnectString(c.text);
         EXPECT_EQ(t.Username(), c.user) << c.text;
@@ -94,7 +95,8 @@ TEST_F(PromptTest, OpensWithTheSessionValuesAndFocusOnTheEmptyPassword)
     EXPECT_EQ(prompt.shownServer, "sandbox");
     ASSERT_FALSE(prompt.servers.empty());
     EXPECT_EQ(prompt.servers[0], "sandbox");
-    EXPECT_EQ(session.ConnectString(), "DEMO/demo@sandbox");
+    EXPECT_EQ(session.ConnectString(), "DEMO@sandbox");
+    EXPECT_EQ(session.Password(), "demo");
 }
 
 TEST_F(PromptTest, FailedAttemptsShowTheMessageAndTheThirdGivesUp)

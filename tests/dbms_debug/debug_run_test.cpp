@@ -88,8 +88,7 @@ public:
     // worker, attach, install the breakpoints and continue to the first stop.
     Stop start(const std::vector<int>& breakpoints = {})
     {
-        dm_.seTarget.SetConnectString(dm_.OraSession.ConnectString());
-        dm_.seTarget.ConnectDirect();
+        dm_.seTarget.ConnectAs(dm_.OraSession);
         dm_.sqAlterCompileDebug.SQL().Clear();
         dm_.sqAlterCompileDebug.SQL().Add(std::string("ALTER ") + std::string(DBObjectTypeNames[item_->ProcedureTypes]) +
                                           " " + item_->ProcedureFullName() + " COMPILE  DEBUG");

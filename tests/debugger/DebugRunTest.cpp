@@ -378,7 +378,7 @@ TEST_F(DebugRunTest, SecondRunReusesTheTargetSession)
     EXPECT_FALSE(dm.seTarget.Connected());
     Start(p);
     EXPECT_TRUE(dm.seTarget.Connected());
-    EXPECT_EQ(dm.seTarget.ConnectString(), "DEMO/demo@sandbox");
+    EXPECT_EQ(dm.seTarget.ConnectString(), "DEMO@sandbox");
     UntilEnd(dcStep);
 
     Recorder sent(dm);
@@ -504,8 +504,7 @@ TEST_F(DebugRunTest, WorkerReportsAnyFailureAndStillEndsDebugging)
     // A value the worker cannot bind (it changed after the start's check).
     Program& p = Open("ANNUAL_PAY", ptFunction, {{"P_EMPNO", "7499"}});
     p.Row("P_EMPNO").SetValue("not a number");
-    dm.seTarget.SetConnectString(dm.OraSession.ConnectString());
-    dm.seTarget.ConnectDirect();
+    dm.seTarget.ConnectAs(dm.OraSession);
     Recorder sent(dm);
     {
         TSPExecuteThread worker(dm, host);

@@ -109,6 +109,116 @@ TEST_P(Conformance, PlsqlBindsOfEveryKindAndDirection)
     EXPECT_EQ(sql.ParamByName("exact").AsString(), "-1234567890123456789012345678901.23456");
 }
 
+// DATE binds carry the whole value: the century (1899 and 1999 share their
+// DD-MON-RR text), the time, and a year BC.
+TEST_P(Conformance, DateBindsKeepCenturyAndTimeInEveryDirection)
+{
+    auto s = logon();
+    struct Case { db::OraDate date; db::OraDate nextDay; const char* text; };
+    const Case cases[] = {
+        {{1899, 12, 31, 23, 59, 58}, {1900, 1, 1, 23, 59, 58}, "1899-12-31 23:59:58"},
+        {{1900, 1, 1, 0, 0, 0}, {1900, 1, 2, 0, 0, 0}, "1900-01-01 00:00:00"},
+        {{2024, 2, 28, 13, 45, 30}, {2024, 2, 29, 13, 45, 30}, "2024-02-28 13:45:30"},
+        // BC, in PL/SQL only: the sandbox's SQL storage reads such a date back as text.
+        {{-44, 3, 15, 12, 0, 0}, {-44, 3, 16, 12, 0, 0}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.ToIsoString());
+        TOraSQL sql(s.get());
+        sql.SQL().SetText("begin\n"
+                          "  :d_out := :d_in + 1;\n"
+                          "  :io := :io + 1;\n"
+                          "  :txt := to_char(:d_in, 'YYYY-MM-DD HH24:MI:SS');\n"
+                          "  :null_out := :null_in;\n"
+                          "end;");
+        sql.Params().Clear();
+        sql.Params().Add("d_in", TParamDirection::In, TOraDataType::Date);
+        sql.Params().Add("d_out", TParamDirection::Out, TOraDataType::Date);
+        sql.Params().Add("io", TParamDirection::InOut, TOraDataType::Date);
+        sql.Params().Add("txt", TParamDirection::Out, TOraDataType::String, 40);
+        sql.Params().Add("null_in", TParamDirection::In, TOraDataType::Date);
+        sql.Params().Add("null_out", TParamDirection::Out, TOraDataType::Date);
+        sql.ParamByName("d_in").SetAsDate(c.date);
+        sql.ParamByName("io").SetAsDate(c.date);
+        sql.ParamByName("null_out").SetAsDate(c.date);   // stale: the NULL must replace it
+        sql.Execute();
+        EXPECT_EQ(sql.ParamByName("d_out").AsDate(), c.nextDay);
+        EXPECT_EQ(sql.ParamByName("d_out").Value().kind(), db::OraValue::Kind::Date);
+        EXPECT_EQ(sql.ParamByName("io").AsDate(), c.nextDay);
+        if (c.text) {
+            EXPECT_EQ(sql.ParamByName("txt").AsString(), c.text);
+        }
+        EXPECT_TRUE(sql.ParamByName("null_out").IsNull());
+
+        if (!c.text)
+            continue;
+        TSmartQuery q(s.get());
+        q.SQL().SetText("select :d d from dual");
+        q.ParamByName("d").SetAsDate(c.date);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsDate(), c.date);
+    }
+
+    // In SQL: a row written and read back, RETURNING INTO.
+    TOraSQL sql(s.get());
+    sql.SQL().SetText("create table ct_dates (id number, d date)");
+    sql.Execute();
+    sql.SQL().SetText("insert into ct_dates values (1, :d) returning d into :back");
+    sql.Params().Clear();
+    sql.Params().Add("d", TParamDirection::In, TOraDataType::Date);
+    sql.Params().Add("back", TParamDirection::Out, TOraDataType::Date);
+    sql.ParamByName("d").SetAsDate({1900, 6, 1, 8, 30, 15});
+    sql.Execute();
+    EXPECT_EQ(sql.ParamByName("back").AsDate(), (db::OraDate{1900, 6, 1, 8, 30, 15}));
+    TSmartQuery q(s.get());
+    q.SQL().SetText("select d from ct_dates where d = :d");
+    // A date held by a string variable travels as a date, not as its text.
+    q.Params().Add("d", TParamDirection::In, TOraDataType::String);
+    q.ParamByName("d").SetValue(db::OraValue::Date({1900, 6, 1, 8, 30, 15}));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsDate(), (db::OraDate{1900, 6, 1, 8, 30, 15}));
+    sql.SQL().SetText("drop table ct_dates");
+    sql.Params().Clear();
+    sql.Execute();
+}
+
+TEST_P(Conformance, DateBindValuesOracleCannotHoldAreRefused)
+{
+    auto s = logon();
+    struct Case { db::OraValue value; int code; };
+    const Case cases[] = {
+        {db::OraValue::Date({0, 1, 1}), 1841},
+        {db::OraValue::Date({10000, 1, 1}), 1841},
+        {db::OraValue::Date({2023, 2, 29}), 1839},
+        {db::OraValue::Date({2024, 1, 1, 24, 0, 0}), 1850},
+        {db::OraValue::Integer(5), 932},
+        {db::OraValue("05-JAN-24"), 1861},
+        {db::OraValue("2024-13-01"), 1843},
+    };
+    for (const auto& c : cases) {
+        TOraSQL sql(s.get());
+        sql.SQL().SetText("begin :d := :d + 1; end;");
+        sql.Params().Clear();
+        sql.Params().Add("d", TParamDirection::InOut, TOraDataType::Date);
+        sql.ParamByName("d").SetValue(c.value);
+        try {
+            sql.Execute();
+            ADD_FAILURE() << testing::PrintToString(c.value);
+        } catch (const EOraError& e) {
+            EXPECT_EQ(e.ErrorCode(), c.code) << testing::PrintToString(c.value);
+        }
+    }
+    // Text in the form the layer writes dates is taken.
+    TOraSQL sql(s.get());
+    sql.SQL().SetText("begin :d := :d + 1/24; end;");
+    sql.Params().Clear();
+    sql.Params().Add("d", TParamDirection::InOut, TOraDataType::Date);
+    sql.ParamByName("d").SetAsString("1999-12-31 23:30:00");
+    sql.Execute();
+    EXPECT_EQ(sql.ParamByName("d").AsDate(), (db::OraDate{2000, 1, 1, 0, 30, 0}));
+}
+
 TEST_P(Conformance, LongStringsTravelWholeAndAnOverlongResultIsRefused)
 {
     auto s = logon();

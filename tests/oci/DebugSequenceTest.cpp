@@ -36,8 +36,7 @@ public:
 
     Stop start()
     {
-        dm_.seTarget.SetConnectString(dm_.OraSession.ConnectString());
-        dm_.seTarget.ConnectDirect();
+        dm_.seTarget.ConnectAs(dm_.OraSession);
         dm_.sqAlterCompileDebug.SQL().SetText("ALTER FUNCTION DEMO.ANNUAL_PAY COMPILE  DEBUG");
         dm_.sqAlterCompileDebug.Execute();
         dm_.sqSetPLSQLDebug.Execute();

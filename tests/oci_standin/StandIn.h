@@ -8,7 +8,7 @@
 // or an alias of the tnsnames.ora that $TNS_ADMIN or $ORACLE_HOME points to;
 // anything else is ORA-12154, as with a real client.
 //
-// Not served: array DML, PL/SQL index-by and DATE binds, more than one open
+// Not served: array DML, PL/SQL index-by binds, more than one open
 // cursor per session, pools (OCISessionGet), LOB and object functions.
 #pragma once
 
@@ -62,6 +62,8 @@ struct Session : Handle {
     ~Session() override;
     std::string user, password;
     std::unique_ptr<sandbox::Session> session;
+    unsigned generation = 0;     // of the connections when it logged on
+    bool dropReported = false;
 };
 
 struct SvcCtx : Handle {
@@ -120,6 +122,13 @@ inline Error* errorOf(OCIError* e)
         err->clear();
     return err;
 }
+
+// Tests cut every connection open at the time (TarnelStandInDropConnections,
+// exported beside the OCI functions). A cut session's next call fails with
+// ORA-03113, the ones after it with ORA-03114, as a real client reports a
+// connection the server end dropped. Returns OCI_SUCCESS for a live session.
+unsigned ConnectionGeneration();
+sword CheckNotDropped(Session& ses, Error& err);
 
 // The OCI statement type of a text, from its first word.
 ub2 StatementType(const std::string& text);

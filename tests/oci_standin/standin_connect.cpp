@@ -6,6 +6,7 @@
 #include "sandbox/boot/sandbox.h"
 #include "sandbox/ora_error.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <sstream>
 #include <type_traits>
+#include <utility>
 
 using namespace standin;
 
@@ -93,6 +95,22 @@ ub2 StatementType(const std::string& text)
     return it == types.end() ? 0 : it->second;
 }
 
+std::atomic<unsigned> generation{0};
+
+unsigned ConnectionGeneration()
+{
+    return generation.load();
+}
+
+sword CheckNotDropped(Session& ses, Error& err)
+{
+    if (ses.generation == generation.load())
+        return OCI_SUCCESS;
+    if (std::exchange(ses.dropReported, true))
+        return err.fail(3114, "ORA-03114: not connected to ORACLE");
+    return err.fail(3113, "ORA-03113: end-of-file on communication channel");
+}
+
 } // namespace standin
 
 namespace {
@@ -116,6 +134,8 @@ sword runOn(OCISvcCtx* svchp, OCIError* errhp, const char* text)
         return OCI_INVALID_HANDLE;
     if (!svc->session || !svc->session->session)
         return err->fail(3114, "ORA-03114: not connected to ORACLE");
+    if (sword rc = CheckNotDropped(*svc->session, *err); rc != OCI_SUCCESS)
+        return rc;
     if (!text)
         return OCI_SUCCESS;
     try {
@@ -169,6 +189,8 @@ sword OCISessionBegin(OCISvcCtx* svchp, OCIError* errhp, OCISession* usrhp, ub4 
     sword rc = OCI_SUCCESS;
     try {
         ses->session = svc->server->server->logon(ses->user, ses->password);
+        ses->generation = ConnectionGeneration();
+        ses->dropReported = false;
         svc->session = ses;
         svc->server->active = ses;
     } catch (const sandbox::OraError& e) {
@@ -244,6 +266,12 @@ sword OCIServerRelease(void* hndlp, OCIError* errhp, OraText* bufp, ub4 bufsz, u
     if (rc == OCI_SUCCESS && version)
         *version = (19u << 24) | (3u << 20);
     return rc;
+}
+
+// Test-only: cuts every connection open now (see CheckNotDropped).
+void TarnelStandInDropConnections()
+{
+    standin::generation.fetch_add(1);
 }
 
 } // extern "C"

@@ -108,9 +108,8 @@ sword bind(OCIStmt* stmtp, OCIBind** bindpp, OCIError* errhp, const OraText* pla
     auto* s = as<Stmt>(stmtp, OCI_HTYPE_STMT);
     if (!err || !s || !bindpp || !placeholder)
         return OCI_INVALID_HANDLE;
-    // PL/SQL index-by tables are not served, nor DATE binds (the sandbox's
-    // binds carry no date; DATE defines are served).
-    if (maxarr_len > 0 || dty == SQLT_DAT)
+    // PL/SQL index-by tables are not served.
+    if (maxarr_len > 0)
         return err->fail(3115, messageOf(3115));
     std::string name(reinterpret_cast<const char*>(placeholder),
                      placeh_len < 0 ? std::strlen(reinterpret_cast<const char*>(placeholder)) : size_t(placeh_len));
@@ -217,6 +216,8 @@ sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* errhp, ub4 iter
         return OCI_INVALID_HANDLE;
     if (!svc->session || !svc->session->session)
         return err->fail(3114, "ORA-03114: not connected to ORACLE");
+    if (sword rc = CheckNotDropped(*svc->session, *err); rc != OCI_SUCCESS)
+        return rc;
     const bool query = s->stmtType == OCI_STMT_SELECT;
     if (!query && iters == 0)
         return err->fail(24333, "ORA-24333: zero iteration count");
@@ -295,6 +296,9 @@ sword OCIStmtFetch2(OCIStmt* stmthp, OCIError* errhp, ub4 nrows, ub2 orientation
         return OCI_INVALID_HANDLE;
     if (!s->executed || s->stmtType != OCI_STMT_SELECT)
         return err->fail(24338, "ORA-24338: statement handle not executed");
+    if (s->svc && s->svc->session)
+        if (sword rc = CheckNotDropped(*s->svc->session, *err); rc != OCI_SUCCESS)
+            return rc;
     if (orientation != OCI_FETCH_NEXT && orientation != 0)
         return err->fail(24391, "ORA-24391: invalid fetch operation");
     if (nrows == 0) {   // cancels the cursor

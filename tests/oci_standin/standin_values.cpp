@@ -46,6 +46,8 @@ sandbox::BindType BindTypeOf(ub2 dty)
         return sandbox::BindType::String;
     case SQLT_INT: case 68:
         return sandbox::BindType::Integer;
+    case SQLT_DAT:
+        return sandbox::BindType::Date;
     default:
         return sandbox::BindType::Number;
     }

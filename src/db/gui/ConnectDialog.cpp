@@ -70,7 +70,9 @@ TConnectDialog::TConnectDialog(TConnectDialogModel& model, QWidget* parent)
 void TConnectDialog::connectClicked()
 {
     model_.Username = edUsername_->text().toStdString();
-    model_.Password = edPassword_->text().toStdString();
+    QByteArray password = edPassword_->text().toUtf8();
+    model_.Password.assign(password.constData(), static_cast<size_t>(password.size()));
+    password.fill('\0');
     model_.Server = edServer_->currentText().trimmed().toStdString();
     // Logging on may wait on the network: it runs on a thread of its own
     // while the dialog keeps painting, its buttons and fields disabled.
@@ -88,9 +90,11 @@ void TConnectDialog::connectClicked()
     QApplication::restoreOverrideCursor();
     switch (outcome) {
     case TConnectDialogModel::Outcome::Connected:
+        edPassword_->clear();   // the session holds it; a failed attempt keeps it to retype over
         accept();
         break;
     case TConnectDialogModel::Outcome::GaveUp:
+        edPassword_->clear();
         reject();
         break;
     case TConnectDialogModel::Outcome::Retry:

@@ -29,10 +29,22 @@ struct BindBuffer {
 };
 
 // Strings travel as SQLT_CHR (exact bytes, no terminator); numbers and
-// integers as SQLT_VNU, so no digit depends on the session's NLS settings.
+// integers as SQLT_VNU and dates as SQLT_DAT, so no digit and no century
+// depends on the session's NLS settings.
 void fill(const DriverBind& b, BindBuffer& buf, bool plsql)
 {
     const bool sends = b.direction != TParamDirection::Out && b.value.has_value();
+    if (b.type == TOraDataType::Date) {
+        buf.dty = SQLT_DAT;
+        buf.data.assign(DatSize, 0);
+        buf.alen = static_cast<ub2>(DatSize);
+        buf.ind = OCI_IND_NULL;
+        if (auto date = sends ? BindDate(b.value) : std::nullopt) {
+            EncodeDate(DateTimeOf(*date), buf.data.data());
+            buf.ind = OCI_IND_NOTNULL;
+        }
+        return;
+    }
     if (b.type == TOraDataType::String) {
         buf.dty = SQLT_CHR;
         size_t len = sends ? b.value->size() : 0;
@@ -62,6 +74,14 @@ void fill(const DriverBind& b, BindBuffer& buf, bool plsql)
     }
 }
 
+OraValue dateValue(const unsigned char bytes[DatSize])
+{
+    auto date = DecodeDate(bytes);
+    if (!date)
+        throw EOraError::Make(1858, "a non-numeric character was found where a numeric was expected");
+    return OraValue::Date(DateFromDateTime(*date));
+}
+
 OraValue readBack(const DriverBind& b, const BindBuffer& buf)
 {
     if (buf.ind == OCI_IND_NULL)
@@ -70,6 +90,8 @@ OraValue readBack(const DriverBind& b, const BindBuffer& buf)
         throw EOraError::Make(1406, "fetched column value was truncated");
     if (buf.dty == SQLT_CHR)
         return std::string(reinterpret_cast<const char*>(buf.data.data()), buf.alen);
+    if (buf.dty == SQLT_DAT)
+        return dateValue(buf.data.data());
     auto text = DecodeNumber(buf.data.data() + 1, buf.data[0]);
     if (!text)
         throw EOraError::Make(1722, "invalid number");
@@ -261,14 +283,8 @@ private:
                 throw EOraError::Make(1722, "invalid number");
             return OraValue::Number(std::move(*text));
         }
-        if (c.dty == SQLT_DAT) {
-            auto date = DecodeDate(p);
-            if (!date)
-                throw EOraError::Make(1858, "a non-numeric character was found where a numeric was expected");
-            OraDate d;
-            date->toParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
-            return OraValue::Date(d);
-        }
+        if (c.dty == SQLT_DAT)
+            return dateValue(p);
         return std::string(reinterpret_cast<const char*>(p), std::min<size_t>(c.rlen[row], c.width));
     }
 

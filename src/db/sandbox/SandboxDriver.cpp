@@ -53,6 +53,7 @@ sandbox::BindType toSandbox(TOraDataType type)
     case TOraDataType::Integer: return sandbox::BindType::Integer;
     case TOraDataType::Number: return sandbox::BindType::Number;
     case TOraDataType::String: return sandbox::BindType::String;
+    case TOraDataType::Date: return sandbox::BindType::Date;
     }
     return sandbox::BindType::String;
 }
@@ -67,7 +68,7 @@ sandbox::BindMode toSandbox(TParamDirection direction)
     return sandbox::BindMode::In;
 }
 
-// Numeric binds travel as decimal text; text that is not a number is
+// Numeric binds travel as decimal text, dates as dates; text that is not a number is
 // rejected the way Oracle rejects it for a numeric bind.
 sandbox::Value toSandboxValue(const DriverBind& bind)
 {
@@ -75,6 +76,10 @@ sandbox::Value toSandboxValue(const DriverBind& bind)
         return sandbox::Value::null();
     if (bind.type == TOraDataType::String)
         return sandbox::Value::string(*bind.value);
+    if (bind.type == TOraDataType::Date) {
+        auto date = BindDate(bind.value);
+        return date ? sandbox::Value::date(DateTimeOf(*date)) : sandbox::Value::null();
+    }
     auto number = sandbox::Number::parse(*bind.value);
     if (!number)
         throw EOraError::Make(1722, "invalid number");
@@ -88,11 +93,8 @@ OraValue fromSandboxValue(const sandbox::Value& value)
         return std::nullopt;
     case sandbox::Value::Kind::Number:
         return OraValue::Number(value.asNumber().toString());
-    case sandbox::Value::Kind::Date: {
-        OraDate d;
-        value.asDate().toParts(d.year, d.month, d.day, d.hour, d.minute, d.second);
-        return OraValue::Date(d);
-    }
+    case sandbox::Value::Kind::Date:
+        return OraValue::Date(DateFromDateTime(value.asDate()));
     case sandbox::Value::Kind::String:
     case sandbox::Value::Kind::Boolean:
         break;

@@ -15,6 +15,8 @@ Val bindValue(const BindVar& b)
         return v;
     if (b.type == BindType::String)
         return Val::str(toText(v));
+    if (b.type == BindType::Date)
+        return Val::date(*toDate(v));
     if (v.kind() == Val::K::Str) {
         auto n = Number::parse(v.asStr());
         if (!n)
@@ -41,6 +43,7 @@ Value bindResult(const BindVar& b, const Val& v)
         return Value::number(n->round(0));
     }
     case BindType::Number: return Value::number(*toNumber(v));
+    case BindType::Date: return Value::date(*toDate(v));
     }
     return {};
 }
