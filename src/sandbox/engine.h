@@ -212,6 +212,9 @@ public:
     // Runs a trigger's body. Its error leaves as the OraError of the statement
     // that fired it (ORA-04088 naming the trigger ends the text).
     virtual void fireTrigger(SessionServices&, const TriggerDef&, TriggerFiring&) {}
+    // A name units may have been compiled through changed (a synonym created,
+    // re-pointed or dropped): the units that depend on it become INVALID.
+    virtual void nameChanged(SessionServices&, const std::string& /*owner*/, const std::string& /*name*/) {}
 };
 
 } // namespace sandbox

@@ -104,6 +104,14 @@ sqlite3* ServerImpl::openConnection(const std::string& path, sql::FunctionHost* 
     }
     if (host) sql::registerFunctions(db, host);
     else sql::registerNumberFunctions(db);   // the dictionary's views use them
+    std::string views = dict::tabColumnViewsSql();
+    for (size_t at = 0; (at = views.find("CREATE VIEW", at)) != std::string::npos; at += 16)
+        views.replace(at, 11, "CREATE TEMP VIEW");
+    if (sqlite3_exec(db, views.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::string m = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw OraError::make(600, "internal error code, arguments: [dictionary views], [" + m + "]");
+    }
     return db;
 }
 

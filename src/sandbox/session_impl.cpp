@@ -651,6 +651,10 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
         default: break;
         }
     });
+    // Units compiled through the synonym depend on it (their status is
+    // written in a DDL transaction of its own).
+    if ((tr.kind == StatementKind::CreateSynonym || tr.kind == StatementKind::DropSynonym) && server_->engine)
+        server_->engine->nameChanged(*this, tr.owner, tr.name);
     return {};
 }
 

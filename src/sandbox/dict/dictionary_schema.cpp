@@ -3,6 +3,7 @@
 #include "sandbox/dict/dictionary_schema.h"
 
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/translator.h"
 
 #include <sqlite3.h>
 
@@ -25,6 +26,40 @@ std::string formatMismatch(const std::string& path, int found)
                                    : ": written by a newer sandbox");
 }
 
+namespace {
+
+// The first user table column ("OWNER"."TABLE"."COLUMN") declared as an
+// earlier sandbox declared exact numbers: with SQLite's numeric affinity,
+// which turns long text into a double before the column's trigger sees it.
+std::string numericAffinityColumn(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string found;
+    if (sqlite3_prepare_v2(db, "SELECT M.name, P.name, P.type FROM sqlite_master M, pragma_table_info(M.name) P "
+                               "WHERE M.type = 'table' AND M.name NOT LIKE 'SYS.%' AND M.name NOT LIKE 'sqlite%' "
+                               "ORDER BY M.name, P.cid",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return found;
+    }
+    while (found.empty() && sqlite3_step(st) == SQLITE_ROW) {
+        auto text = [&](int k) {
+            const unsigned char* p = sqlite3_column_text(st, k);
+            return std::string(p ? reinterpret_cast<const char*>(p) : "");
+        };
+        std::string type = text(2);
+        if (sql::storedColumnType(sql::oracleColumnType(type)) == type) continue;
+        std::string table = text(0);
+        size_t dot = table.find('.');
+        found = "\"" + table.substr(0, dot) + "\".\"" + table.substr(dot == std::string::npos ? dot : dot + 1) +
+                "\".\"" + text(1) + "\"";
+    }
+    sqlite3_finalize(st);
+    return found;
+}
+
+} // namespace
+
 void checkFileFormat(const std::string& path)
 {
     sqlite3* db = nullptr;
@@ -43,8 +78,15 @@ void checkFileFormat(const std::string& path)
         sandbox = sqlite3_column_int(st, 1) != 0;
     }
     sqlite3_finalize(st);
+    std::string oldColumn = sandbox && version == kFormatVersion ? numericAffinityColumn(db) : "";
     sqlite3_close_v2(db);
     if (sandbox && version != kFormatVersion) throw OraError::make(1130, formatMismatch(path, version));
+    if (!oldColumn.empty())
+        throw OraError::make(1130, "database file not compatible with ORACLE version " +
+                                       std::to_string(kFormatVersion) + "\n" + path + ": column " + oldColumn +
+                                       " was created by an older sandbox, which kept at most 15 digits of a "
+                                       "number given as text; open the file with that version to export its "
+                                       "data, or start a new file");
 }
 
 const std::string& bootstrapSql()
@@ -207,6 +249,15 @@ CREATE VIEW "SYS.ALL_SYNONYMS" AS SELECT
   OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, NULL AS DB_LINK, ORA_NUM(0) AS ORIGIN_CON_ID FROM "SYS.SYN$";
 CREATE VIEW "SYS.USER_SYNONYMS" AS SELECT SYNONYM_NAME, TABLE_OWNER, TABLE_NAME, DB_LINK, ORIGIN_CON_ID
 FROM "SYS.ALL_SYNONYMS" WHERE OWNER = ORA_USER();
+)SQL" + tabColumnViewsSql();
+    return sql;
+}
+
+const std::string& tabColumnViewsSql()
+{
+    // DATA_TYPE is the declared type without its length and without the
+    // marker that keeps exact numbers free of SQLite's affinity.
+    static const std::string sql = R"SQL(
 CREATE VIEW "SYS.ALL_TAB_COLUMNS" AS SELECT
   O.OWNER AS OWNER, O.OBJECT_NAME AS TABLE_NAME, P.name AS COLUMN_NAME,
   replace(CASE WHEN instr(P.type, '(') > 0 THEN substr(P.type, 1, instr(P.type, '(') - 1) ELSE P.type END,

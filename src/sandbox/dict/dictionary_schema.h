@@ -10,6 +10,12 @@ namespace sandbox::dict {
 // PROPS$, DUAL) and the ALL_/USER_ views with Oracle's columns.
 const std::string& bootstrapSql();
 
+// The views ALL_TAB_COLUMNS and USER_TAB_COLUMNS (part of bootstrapSql()).
+// Each connection also creates them as TEMP views, which SQLite finds before
+// a file's own: the views show Oracle's types whatever the file's age, and
+// the file is left as it is.
+const std::string& tabColumnViewsSql();
+
 // The layout of a sandbox database file, kept in SQLite's user_version.
 // 1: users' passwords are salted hashes; NUMBER values are the exact,
 //    order-preserving BLOBs of sql/number_codec.h; constraints are recorded
@@ -21,7 +27,8 @@ constexpr int kFormatVersion = 1;
 std::string formatMismatch(const std::string& path, int found);
 
 // Throws ORA-01130 when the database file at `path` holds a sandbox of
-// another layout; reads it without changing it. A missing or empty file
+// another layout, or a table whose NUMBER columns an earlier sandbox
+// declared with SQLite's numeric affinity; reads it without changing it. A missing or empty file
 // passes (it becomes a new sandbox).
 void checkFileFormat(const std::string& path);
 

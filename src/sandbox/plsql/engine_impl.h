@@ -28,6 +28,10 @@ public:
     bool handles(std::string_view statement) const override;
     ExecResult execute(SessionServices& session, const std::string& statement, std::vector<BindVar>& binds) override;
     SqlFunction resolveFunction(SessionServices& session, const std::string& name) override;
+    void nameChanged(SessionServices& session, const std::string& owner, const std::string& name) override
+    {
+        invalidate(session, owner, name);
+    }
     std::vector<TriggerDef> triggersOn(SessionServices& session, const std::string& owner,
                                        const std::string& table) override;
     void fireTrigger(SessionServices& session, const TriggerDef& trigger, TriggerFiring& firing) override;

@@ -309,8 +309,13 @@ CompileEnv::Found Resolver::findUnit(const std::string& owner, const std::string
     unitCache_[key] = f;
     if (f.status != CompileEnv::Status::NotFound) {
         std::string dep = f.owner + "." + f.name;
-        if (std::find(unit_.dependencies.begin(), unit_.dependencies.end(), dep) == unit_.dependencies.end())
-            unit_.dependencies.push_back(dep);
+        // Found through a synonym: the unit depends on the name as well (the
+        // owner's synonym, or a public one, or one created later to hide it).
+        std::vector<std::string> deps{dep};
+        if (dep != key) deps.insert(deps.end(), {key, "PUBLIC." + name});
+        for (const std::string& d : deps)
+            if (std::find(unit_.dependencies.begin(), unit_.dependencies.end(), d) == unit_.dependencies.end())
+                unit_.dependencies.push_back(d);
         if (f.unit)
             unit_.pinned.push_back(f.unit);
     }

@@ -160,6 +160,38 @@ void textNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
+// The three functions of a column's comparison with a bind or text
+// (translate_compare.cpp). ORA_RANGE_NUMBER(x): x as the NUMBER it is or
+// spells; NULL for other text, which then bounds no number.
+// ORA_NOT_NUMBER(x): the smallest blob (below every stored NUMBER) for text
+// that spells no number, else NULL. ORA_BAD_NUMBER(x): ORA-01722 for such
+// text, else 0; it is not deterministic, so SQLite calls it only for the
+// rows it reaches rather than once for the statement.
+bool spellsNoNumber(sqlite3_value* v)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return false;
+    const char* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return !Number::parse(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v))));
+}
+
+void rangeNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (spellsNoNumber(argv[0])) return sqlite3_result_null(ctx);
+    textNumber(ctx, 1, argv);
+}
+
+void notNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (spellsNoNumber(argv[0])) return sqlite3_result_zeroblob(ctx, 0);
+    sqlite3_result_null(ctx);
+}
+
+void badNumber(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (spellsNoNumber(argv[0])) return sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
+    sqlite3_result_int(ctx, 0);
+}
+
 // ORA_INT(x): x as an SQLite INTEGER (LIMIT and OFFSET take nothing else).
 void intOf(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
@@ -254,6 +286,9 @@ void registerNumberFunctions(sqlite3* db)
     static int keepText = 1;
     sqlite3_create_function_v2(db, "ORA_TEXT_NUMBER", 1, flags, nullptr, textNumber, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_BIND_NUMBER", 1, flags, &keepText, textNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_RANGE_NUMBER", 1, flags, nullptr, rangeNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_NOT_NUMBER", 1, flags, nullptr, notNumber, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORA_BAD_NUMBER", 1, SQLITE_UTF8, nullptr, badNumber, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_INT", 1, flags, nullptr, intOf, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_TOO_PRECISE", 3, flags, nullptr, tooPrecise, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CYCLE_KEY", -1, flags, nullptr, cycleKey, nullptr, nullptr, nullptr);

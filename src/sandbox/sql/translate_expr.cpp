@@ -323,6 +323,17 @@ std::string Translator::expr(Nodes n)
             setSubquery_ = prev.word("IN") || prev.word("EXISTS") || prev.word("ANY") || prev.word("ALL") ||
                            prev.word("SOME");
             size_t start = i;
+            // column [NOT] IN (list): the list's binds and number texts also as NUMBERs.
+            size_t inAt = pieces.size() >= 2 && pieces.back() == "IN" ? pieces.size() - 2 : 0;
+            if (inAt && pieces[inAt] == "NOT") --inAt;
+            if (prev.word("IN") && node.group() && pieces.size() >= 2 && kind[inAt] == 1 && !node.kids.empty() &&
+                !node.kids[0].tok.word("SELECT") && !node.kids[0].tok.word("WITH") &&
+                !isMultiplicative(at(n, i + 1)) && !isAdditive(at(n, i + 1))) {
+                setSubquery_ = false;
+                add(inListOfTextOrNumber(Nodes(node.kids)), true);
+                ++i;
+                continue;
+            }
             std::string piece = chain(n, i);
             setSubquery_ = false;
             int k = 0;
@@ -381,19 +392,45 @@ std::string Translator::expr(Nodes n)
         pieces[op - 1] = pieces[col];
         pieces[op + 1] = "(" + b + ", ORA_BIND_NUMBER(" + b + "))";
     };
+    // A bind or number text bounding a column: compared as a NUMBER beside
+    // a number column, as text beside a text column (translate_compare.cpp).
+    auto convertible = [&](size_t k) { return kind[k] == 3 || kind[k] == 4; };
+    auto bound = [&](const char* op, size_t k) { return RangeBound{op, pieces[k], convertible(k), kind[k] == 4}; };
+    auto replaceRange = [&](size_t from, size_t to, const std::string& col, const std::vector<RangeBound>& b) {
+        pieces[from] = textOrNumberRange(col, b);
+        for (size_t q = from + 1; q <= to; ++q) pieces[q].clear();
+    };
     for (size_t k = 1; k + 1 < pieces.size(); ++k) {
-        const std::string& p = pieces[k];
+        const std::string p = pieces[k];
         if (p == "=" || p == "<>" || p == "!=" || p == "<" || p == ">" || p == "<=" || p == ">=") {
+            bool range = p == "<" || p == ">" || p == "<=" || p == ">=";
+            if (range && kind[k - 1] == 1 && convertible(k + 1)) {
+                replaceRange(k - 1, k + 1, pieces[k - 1], {bound(p.c_str(), k + 1)});
+                continue;
+            }
+            if (range && kind[k + 1] == 1 && convertible(k - 1)) {
+                std::string flipped = p == "<" ? ">" : p == ">" ? "<" : p == "<=" ? ">=" : "<=";
+                replaceRange(k - 1, k + 1, pieces[k + 1], {bound(flipped.c_str(), k - 1)});
+                continue;
+            }
             asDateOf(k - 1, k + 1);
             asDateOf(k + 1, k - 1);
             if (p == "=" || p == "<>" || p == "!=") bindEquality(k);
         } else if (p == "BETWEEN" && k + 3 < pieces.size() && pieces[k + 2] == "AND") {
+            bool negated = k >= 2 && pieces[k - 1] == "NOT";
+            size_t col = negated ? k - 2 : k - 1;
+            if (kind[col] == 1 && (convertible(k + 1) || convertible(k + 3))) {
+                replaceRange(col, k + 3, pieces[col], {bound(">=", k + 1), bound("<=", k + 3)});
+                if (negated) pieces[col] = "NOT " + pieces[col];
+                continue;
+            }
             asDateOf(k - 1, k + 1);
             asDateOf(k - 1, k + 3);
         }
     }
     std::string out;
     for (const std::string& p : pieces) {
+        if (p.empty()) continue;
         if (!out.empty()) out += ' ';
         out += p;
     }

@@ -15,6 +15,9 @@
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/translator_impl.h"
 
+#include <functional>
+#include <set>
+
 namespace sandbox::sql {
 
 std::string Translator::columnList(const Node& group)
@@ -56,6 +59,17 @@ void Translator::merge(Nodes n)
     if (sourceAlias.empty()) sourceAlias = "S$";
     if (!at(n, i).tok.word("ON") || !at(n, i + 1).group() || n[i + 1].kids.empty()) fail(969, "missing ON keyword");
     std::string on = expr(Nodes(n[i + 1].kids));
+    // The target's columns the ON condition names as alias.column.
+    std::set<std::string> onColumns;
+    std::function<void(Nodes)> collect = [&](Nodes c) {
+        for (size_t k = 0; k < c.size(); ++k) {
+            if (c[k].group()) collect(Nodes(c[k].kids));
+            else if (k + 2 < c.size() && isIdent(c[k]) && c[k].tok.text == alias && c[k + 1].tok.op(".") &&
+                     isIdent(c[k + 2]) && !(k > 0 && c[k - 1].tok.op(".")))
+                onColumns.insert(c[k + 2].tok.text);
+        }
+    };
+    collect(Nodes(n[i + 1].kids));
     i += 2;
     const std::string t = target + " AS " + quoteIdent(alias), src = source + " AS " + quoteIdent(sourceAlias);
 
@@ -84,6 +98,11 @@ void Translator::merge(Nodes n)
                 size_t eq = 0;
                 while (eq < s.size() && !s[eq].tok.op("=")) ++eq;
                 if (eq == 0 || eq + 1 >= s.size() || !isIdent(s[eq - 1])) fail(927, "missing equal sign");
+                // The ON condition decides which rows match; updating its
+                // target columns would change the decision (ORA-38104).
+                if (onColumns.count(s[eq - 1].tok.text))
+                    throw OraError::make(38104, "Columns referenced in the ON Clause cannot be updated: \"" + alias +
+                                                    "\".\"" + s[eq - 1].tok.text + "\"");
                 sets += (sets.empty() ? "" : ", ") + quoteIdent(s[eq - 1].tok.text) + " = " + expr(s.subspan(eq + 1));
             }
             update = "UPDATE " + t + " SET " + sets + " FROM " + src + " WHERE (" + on + ")";

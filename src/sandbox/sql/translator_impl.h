@@ -90,6 +90,8 @@ public:
     std::string orderKeys(Nodes keys);
     std::string keep(const std::string& name, Nodes a, Nodes n, size_t& i);
     std::string listagg(Nodes a, Nodes n, size_t& i);
+    // The parenthesised items of `column IN (...)` (translate_compare.cpp).
+    std::string inListOfTextOrNumber(Nodes items);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
     std::string numberLiteralOf(const std::string& text) const;
 
@@ -148,6 +150,17 @@ public:
     bool setSubquery_ = false;   // the operand being read follows IN, EXISTS, ANY, ALL or SOME
     int depth_ = 0;
 };
+
+// One bound of a comparison of a column with a value: `col op value`;
+// `convert` when the value is a bind or text to read as a NUMBER beside a
+// number column; `checked` when it may turn out to spell no number (a bind).
+struct RangeBound {
+    std::string op, value;
+    bool convert = false, checked = false;
+};
+// The comparison of `col` with each bound, right for a column of NUMBERs and
+// a column of text alike (translate_compare.cpp).
+std::string textOrNumberRange(const std::string& col, const std::vector<RangeBound>& bounds);
 
 // Splits nodes at top-level commas.
 std::vector<Nodes> splitCommas(Nodes n);
