@@ -1,6 +1,5 @@
--- golden: disabled
--- Declarations and types where the sandbox's interpreter still differs from
--- Oracle; the .out holds what Oracle prints.
+-- NUMBER division in PL/SQL to Oracle's 40 significant digits; the .out
+-- holds what Oracle prints.
 set serveroutput on
 declare
   -- NUMBER division keeps 40 significant digits: 1/3 shows 40 threes
