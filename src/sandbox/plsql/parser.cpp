@@ -5,6 +5,7 @@
 
 #include "sandbox/plsql/lexer.h"
 
+#include <cstddef>
 #include <stdexcept>
 
 namespace sandbox::plsql {
@@ -18,6 +19,10 @@ struct TooDeep {};   // unwinds the whole parse: nothing after it is worth readi
 // tree is, so these two bounds are what keeps them on the native stack.
 constexpr int kMaxNesting = 200;     // blocks, statements and routines inside each other
 constexpr int kMaxExprDepth = 1000;  // operators and parentheses inside one expression
+// The parser's own recursion stops at this much native stack as well, so that
+// a build with larger frames (sanitizers, no optimisation) refuses deep input
+// instead of overflowing before the depth bounds are reached.
+constexpr std::ptrdiff_t kMaxParseStack = 2 << 20;
 
 const char* const kStatementStarts =
     "begin case declare end exception exit for goto if loop mod null pragma raise return select update "
@@ -245,9 +250,14 @@ private:
         error(cur(), "PLS-00123: program too large (Diana nodes)", 123);
         throw TooDeep{};
     }
+    // The native stack this parse has used; stacks grow downwards here.
+    std::ptrdiff_t stackUsed() const
+    {
+        return stackBase_ - static_cast<const char*>(__builtin_frame_address(0));
+    }
     void enter()
     {
-        if (depth_ >= kMaxNesting)
+        if (depth_ >= kMaxNesting || stackUsed() > kMaxParseStack)
             tooDeep();
         ++depth_;
     }
@@ -268,7 +278,7 @@ private:
         ~ExprDepth() { p.exprDepth_ -= taken; }
         void link()
         {
-            if (p.exprDepth_ >= kMaxExprDepth)
+            if (p.exprDepth_ >= kMaxExprDepth || p.stackUsed() > kMaxParseStack)
                 p.tooDeep();
             ++p.exprDepth_;
             ++taken;
@@ -1728,6 +1738,7 @@ private:
     size_t i_ = 0;
     int depth_ = 0;
     int exprDepth_ = 0;
+    const char* stackBase_ = static_cast<const char*>(__builtin_frame_address(0));
     size_t sqlStart_ = 0;
     Routine* curRoutine_ = nullptr;
 };
