@@ -194,7 +194,7 @@ std::vector<std::string> PackageVariableNames(const std::string& specSource, con
         if (!name.empty() && seen.insert(name).second)
             names.push_back(name);
     };
-    // The specification's types are visible in the body.
+    // Types the package declares for its callers are visible in its body too.
     RecordTypes records;
     records.columns = &columns;
     records.scalars = types;

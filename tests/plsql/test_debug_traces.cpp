@@ -30,17 +30,9 @@ TEST_P(DebugTrace, StopsWhereOracleStops)
         run(s);
     startTarget(c.block);
     if (c.breakTrigger) {
-        auto b = outBinds({"status"});
-        b.insert(b.begin(), {sandbox::BindVar{}, sandbox::BindVar{}});
-        b[0].name = "unit";
-        b[0].value = sandbox::Value::string(c.breakTrigger);
-        b[1].name = "line";
-        b[1].value = sandbox::Value::integer(c.breakLine);
-        auto v = debuggerCall("DECLARE p DBMS_DEBUG.PROGRAM_INFO; n BINARY_INTEGER; BEGIN "
-                              "p.namespace := DBMS_DEBUG.namespace_trigger; p.name := :unit; p.owner := 'DEMO'; "
-                              ":status := DBMS_DEBUG.SET_BREAKPOINT(p, :line, n); END;",
-                              b);
-        EXPECT_EQ(v[2], "0") << "SET_BREAKPOINT status";
+        constexpr int kNamespaceTrigger = 3;   // DBMS_DEBUG.namespace_trigger
+        const std::string set = setBreakpoint(c.breakTrigger, kNamespaceTrigger, c.breakLine);
+        EXPECT_EQ(set.substr(0, set.find('#')), "0") << "SET_BREAKPOINT status";
     }
     std::vector<std::string> stops;
     for (int f : c.flags) {
