@@ -167,7 +167,9 @@ db::DriverResult TOraSession::Execute(const std::string& text, std::vector<db::D
     ensureConnected();
     checkAllBound(text, binds);
     std::lock_guard exec(*execMutex_);
-    db::DriverResult result = runLocked(text, binds, "another statement ran on the session");
+    // A caller that reads rows while locked opens a cursor of its own.
+    db::DriverResult result = runLocked(
+        text, binds, whileLocked ? "another cursor was opened on the session" : "another statement ran on the session");
     if (whileLocked)
         whileLocked(result);
     result.cursor.reset();   // rows are read under the lock or not at all

@@ -53,20 +53,44 @@ std::optional<db::OraDate> TOraField::AsDate() const
 void TSmartQuery::Open()
 {
     Close();
+    if (fetchAll_) {
+        // Every row is read under the statement's own lock: a lease would let
+        // a statement from another thread close the cursor between ranges.
+        std::vector<db::DriverColumn> columns;
+        std::vector<std::vector<db::OraValue>> rows;
+        const db::DriverResult result = run([&](db::DriverResult& r) {
+            if (!r.cursor)
+                return;
+            columns = r.cursor->columns();
+            for (;;) {
+                rows.emplace_back().reserve(columns.size());
+                if (!r.cursor->fetch(rows.back())) {
+                    rows.pop_back();
+                    break;
+                }
+            }
+        });
+        opened(columns, std::move(rows), result);
+        return;
+    }
     db::CursorLease lease = runLeased();
     std::vector<std::vector<db::OraValue>> rows;
-    while (lease.Fetch(rows, static_cast<size_t>(fetchRows_)) > 0 && fetchAll_) {
-    }
+    lease.Fetch(rows, static_cast<size_t>(fetchRows_));
     const db::DriverResult& result = lease.Result();
-    const auto& columns = lease.Columns();
+    const std::vector<db::DriverColumn> columns = lease.Columns();
+    lease_ = std::move(lease);
+    opened(columns, std::move(rows), result);
+}
+
+void TSmartQuery::opened(const std::vector<db::DriverColumn>& columns, std::vector<std::vector<db::OraValue>> rows,
+                         const db::DriverResult& result)
+{
     for (size_t i = 0; i < columns.size(); ++i)
         fields_.emplace_back(*this, static_cast<int>(i), columns[i]);
     rows_ = std::move(rows);
     row_ = 0;
     rowsAffected_ = result.rowCount;
     active_ = true;
-    if (!fetchAll_)
-        lease_ = std::move(lease);
     if (result.warningCode != 0)
         throw db::WarningError(result.warningCode, result.warningText);
 }

@@ -86,6 +86,9 @@ public:
 private:
     friend class TOraField;
     const db::OraValue& valueAt(int column) const;
+    // Takes the columns and first rows of a query just run.
+    void opened(const std::vector<db::DriverColumn>& columns, std::vector<std::vector<db::OraValue>> rows,
+                const db::DriverResult& result);
 
     std::vector<TOraField> fields_;
     std::vector<std::vector<db::OraValue>> rows_;
