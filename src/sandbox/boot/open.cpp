@@ -23,6 +23,7 @@ std::shared_ptr<PlsqlEngine> makeEngine()
     auto natives = std::make_shared<plsql::NativePackages>();
     natives->add(plsql::makeDbmsOutput());
     natives->add(plsql::makeDbmsUtility());
+    natives->add(plsql::makeUtlRaw());
     natives->add(debug::makeDbmsDebug(&plsql::storedLineMap));
     return plsql::makePlsqlEngine(std::move(natives));
 }

@@ -256,16 +256,21 @@ FROM "SYS.ALL_SYNONYMS" WHERE OWNER = ORA_USER();
 const std::string& tabColumnViewsSql()
 {
     // DATA_TYPE is the declared type without its length and without the
-    // marker that keeps exact numbers free of SQLite's affinity.
+    // marker that keeps exact numbers and RAW free of SQLite's affinity;
+    // DATA_LENGTH as Oracle's: 22 for numbers, 7 for DATE, else the length declared.
     static const std::string sql = R"SQL(
 CREATE VIEW "SYS.ALL_TAB_COLUMNS" AS SELECT
   O.OWNER AS OWNER, O.OBJECT_NAME AS TABLE_NAME, P.name AS COLUMN_NAME,
   replace(CASE WHEN instr(P.type, '(') > 0 THEN substr(P.type, 1, instr(P.type, '(') - 1) ELSE P.type END,
           ' BLOB', '') AS DATA_TYPE,
+  ORA_NUM(CASE WHEN P.type LIKE 'NUMBER%' OR P.type LIKE 'FLOAT%' OR P.type LIKE 'INTEGER%' THEN 22
+               WHEN P.type = 'DATE' THEN 7
+               WHEN instr(P.type, '(') > 0 THEN CAST(substr(P.type, instr(P.type, '(') + 1) AS INTEGER) END)
+    AS DATA_LENGTH,
   CASE WHEN P."notnull" THEN 'N' ELSE 'Y' END AS NULLABLE, ORA_NUM(P.cid + 1) AS COLUMN_ID
 FROM "SYS.OBJ$" O, pragma_table_info(O.OWNER || '.' || O.OBJECT_NAME) P
 WHERE O.OBJECT_TYPE IN ('TABLE', 'VIEW');
-CREATE VIEW "SYS.USER_TAB_COLUMNS" AS SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, NULLABLE, COLUMN_ID
+CREATE VIEW "SYS.USER_TAB_COLUMNS" AS SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, DATA_LENGTH, NULLABLE, COLUMN_ID
 FROM "SYS.ALL_TAB_COLUMNS" WHERE OWNER = ORA_USER();
 )SQL";
     return sql;

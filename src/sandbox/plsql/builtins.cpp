@@ -65,6 +65,16 @@ Val fToNumber(Exec& x, const Args& a)
     }
 }
 
+// PL/SQL's RAWTOHEX takes a RAW: text given to it is read as hex first.
+Val fRawtohex(Exec& x, const Args& a)
+{
+    if (a[0].kind() == Val::K::Str) {
+        Val r = Val::raw(sql::rawArgument(toValue(a[0])));
+        return shared<sql::fnRawtohex>(x, ArgSpan{&r, 1});
+    }
+    return shared<sql::fnRawtohex>(x, a);
+}
+
 Val fSysdate(Exec&, const Args&) { return Val::date(DateTime::now()); }
 
 Val fUser(Exec& x, const Args&) { return Val::str(x.svc.user()); }
@@ -172,6 +182,9 @@ const std::map<std::string, BuiltinInfo>& table()
         add("TO_NUMBER", 1, 3, 'N', fToNumber);
         add("TO_DATE", 1, 3, 'D', shared<sql::fnToDate>);
         add("USER", 0, 0, 'S', fUser);
+        add("HEXTORAW", 1, 1, 'R', shared<sql::fnHextoraw>);
+        add("RAWTOHEX", 1, 1, 'S', fRawtohex);
+        add("SYS_GUID", 0, 0, 'R', shared<sql::fnSysGuid>);
         add("NVL", 2, 2, 'A', nullptr, lNvl);
         add("NVL2", 3, 3, 'U', nullptr, lNvl2);
         add("COALESCE", 1, 64, 'A', nullptr, lCoalesce);

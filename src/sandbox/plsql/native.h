@@ -113,5 +113,6 @@ private:
 
 std::shared_ptr<NativePackage> makeDbmsOutput();
 std::shared_ptr<NativePackage> makeDbmsUtility();
+std::shared_ptr<NativePackage> makeUtlRaw();
 
 } // namespace sandbox::plsql

@@ -26,7 +26,7 @@ const Type* builtinTypeNamed(const std::string& n)
         {"VARCHAR", {TypeKind::Varchar2, "VARCHAR2"}}, {"STRING", {TypeKind::Varchar2, "VARCHAR2"}},
         {"NVARCHAR2", {TypeKind::Varchar2, "NVARCHAR2"}}, {"LONG", {TypeKind::Varchar2, "LONG"}},
         {"CLOB", {TypeKind::Varchar2, "CLOB"}}, {"NCLOB", {TypeKind::Varchar2, "NCLOB"}},
-        {"RAW", {TypeKind::Varchar2, "RAW"}}, {"LONG RAW", {TypeKind::Varchar2, "LONG RAW"}},
+        {"RAW", {TypeKind::Raw, "RAW"}}, {"LONG RAW", {TypeKind::Raw, "LONG RAW"}},
         {"ROWID", {TypeKind::Varchar2, "ROWID"}}, {"UROWID", {TypeKind::Varchar2, "UROWID"}},
         {"CHAR", {TypeKind::Char, "CHAR"}}, {"NCHAR", {TypeKind::Char, "NCHAR"}},
         {"CHARACTER", {TypeKind::Char, "CHAR"}}, {"DATE", {TypeKind::Date, "DATE"}},
@@ -63,6 +63,7 @@ const Type* columnType(Column::Type t)
     switch (t) {
     case Column::Type::Number: return builtin::number();
     case Column::Type::Date: return builtin::date();
+    case Column::Type::Raw: return builtin::raw();
     default: return builtin::varchar2();
     }
 }
@@ -81,7 +82,7 @@ const Type* Resolver::declaredType(const Column& c)
     while (!name.empty() && name.back() == ' ')
         name.pop_back();
     const Type* b = builtinTypeNamed(name);
-    bool text = b && (b->kind == TypeKind::Varchar2 || b->kind == TypeKind::Char);
+    bool text = b && (b->kind == TypeKind::Varchar2 || b->kind == TypeKind::Char || b->kind == TypeKind::Raw);
     if (!b || !(text || b->kind == TypeKind::Number))
         return plain;
     Type* t = unit_.types.copy(*b);

@@ -333,6 +333,23 @@ Val coerceValue(const Val& v, const Type* t)
         if (v.kind() != Val::K::Bool)
             throwValueError();
         return v;
+    case TypeKind::Raw: {
+        // Text converts as hex; a RAW(n) holds n bytes.
+        std::string bytes;
+        if (v.kind() == Val::K::Raw) {
+            bytes = v.asStr();
+        } else if (v.kind() == Val::K::Str) {
+            auto b = hexToRaw(v.asStr());
+            if (!b)
+                throwValueError(": hex to raw conversion error");
+            bytes = std::move(*b);
+        } else {
+            throwValueError();
+        }
+        if (bytes.size() > static_cast<size_t>(t->precision >= 0 ? t->precision : 32767))
+            throwValueError(": raw variable length too long");
+        return v.kind() == Val::K::Raw ? v : Val::raw(std::move(bytes));
+    }
     case TypeKind::Record: {
         if (v.kind() != Val::K::Rec)
             throwValueError();
@@ -402,6 +419,19 @@ std::optional<int> compare(const Val& a, const Val& b)
     if (ka == Val::K::Date || kb == Val::K::Date) {
         DateTime x = *toDate(a), y = *toDate(b);
         return x < y ? -1 : y < x ? 1 : 0;
+    }
+    if (ka == Val::K::Raw || kb == Val::K::Raw) {
+        // Text beside a RAW is read as hex; RAWs compare byte by byte.
+        auto bytes = [](const Val& v) {
+            if (v.kind() == Val::K::Raw)
+                return v.asStr();
+            auto b = v.kind() == Val::K::Str ? hexToRaw(v.asStr()) : std::nullopt;
+            if (!b)
+                throwValueError(": hex to raw conversion error");
+            return *b;
+        };
+        int c = bytes(a).compare(bytes(b));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
     if (ka == Val::K::Bool && kb == Val::K::Bool)
         return static_cast<int>(a.asBool()) - static_cast<int>(b.asBool());

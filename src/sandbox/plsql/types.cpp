@@ -21,6 +21,7 @@ const Type* varchar2() { static const Type t = make(TypeKind::Varchar2, "VARCHAR
 const Type* charType() { static const Type t = make(TypeKind::Char, "CHAR"); return &t; }
 const Type* date() { static const Type t = make(TypeKind::Date, "DATE"); return &t; }
 const Type* boolean() { static const Type t = make(TypeKind::Boolean, "BOOLEAN"); return &t; }
+const Type* raw() { static const Type t = make(TypeKind::Raw, "RAW"); return &t; }
 const Type* refCursor() { static const Type t = make(TypeKind::RefCursor, "SYS_REFCURSOR"); return &t; }
 } // namespace builtin
 
@@ -30,6 +31,9 @@ bool assignable(const Type* to, const Type* from)
         return true;
     if (to->kind == TypeKind::Boolean || from->kind == TypeKind::Boolean)
         return to->kind == from->kind;
+    // A RAW converts to and from text (as hex), not to NUMBER or DATE.
+    if (to->kind == TypeKind::Raw || from->kind == TypeKind::Raw)
+        return (to->kind == TypeKind::Raw || to->isString()) && (from->kind == TypeKind::Raw || from->isString());
     if (to->isScalar() && from->isScalar())
         return true;   // implicit conversions between NUMBER, strings and DATE
     if (to->kind == TypeKind::Record && from->kind == TypeKind::Record)
@@ -74,7 +78,7 @@ std::string typeDisplay(const Type* t)
         if (t->scale != kNoScale && t->scale != 0)
             s += "," + std::to_string(t->scale);
         s += ")";
-    } else if (t->isString() && t->precision >= 0) {
+    } else if ((t->isString() || t->kind == TypeKind::Raw) && t->precision >= 0) {
         s += "(" + std::to_string(t->precision) + ")";
     }
     return s;

@@ -17,6 +17,7 @@ enum class TypeKind {
     Char,           // CHAR, NCHAR: blank-padded
     Date,           // DATE, TIMESTAMP (to the second)
     Boolean,
+    Raw,            // RAW(n), LONG RAW: bytes
     Record,
     AssocArray,     // TABLE OF x INDEX BY ...
     NestedTable,    // TABLE OF x
@@ -52,7 +53,7 @@ struct Type {
 
     bool isNumeric() const { return kind == TypeKind::Number || kind == TypeKind::Integer || kind == TypeKind::PlsInteger; }
     bool isString() const { return kind == TypeKind::Varchar2 || kind == TypeKind::Char; }
-    bool isScalar() const { return kind >= TypeKind::Number && kind <= TypeKind::Boolean; }
+    bool isScalar() const { return kind >= TypeKind::Number && kind <= TypeKind::Raw; }
     bool isCollection() const
     {
         return kind == TypeKind::AssocArray || kind == TypeKind::NestedTable || kind == TypeKind::Varray;
@@ -76,6 +77,7 @@ const Type* varchar2();
 const Type* charType();
 const Type* date();
 const Type* boolean();
+const Type* raw();
 const Type* refCursor();
 } // namespace builtin
 

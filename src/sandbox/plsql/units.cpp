@@ -71,7 +71,8 @@ std::string dataType(const Type* t)
     case TypeKind::Integer: return "NUMBER";
     case TypeKind::PlsInteger: return "BINARY_INTEGER";
     case TypeKind::Varchar2:
-        return t->name == "CLOB" || t->name == "RAW" || t->name == "LONG" || t->name == "ROWID" ? t->name : "VARCHAR2";
+        return t->name == "CLOB" || t->name == "LONG" || t->name == "ROWID" ? t->name : "VARCHAR2";
+    case TypeKind::Raw: return t->name;
     case TypeKind::Char: return "CHAR";
     case TypeKind::Date: return t->name == "TIMESTAMP" ? "TIMESTAMP" : "DATE";
     case TypeKind::Boolean: return "PL/SQL BOOLEAN";

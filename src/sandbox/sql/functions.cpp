@@ -185,7 +185,8 @@ const Entry kFunctions[] = {
     {"ORA_ASCII", shared<fnAscii>, true}, {"ORA_AS_DATE_OF", fnAsDateOf, true}, {"ORA_SYSDATE", fnSysdate, false}, {"ORA_USER", fnUser, false},
     {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false}, {"ORA_TOO_LARGE", fnTooLarge, false},
     {"ORA_TRANSLATE", shared<fnTranslate>, true}, {"ORA_REMAINDER", shared<fnRemainder>, true},
-    {"ORA_CAST", shared<fnCast>, true},
+    {"ORA_CAST", shared<fnCast>, true}, {"ORA_HEXTORAW", shared<fnHextoraw>, true},
+    {"ORA_RAWTOHEX", shared<fnRawtohex>, true}, {"ORA_SYS_GUID", shared<fnSysGuid>, false},
 };
 
 struct Bound {

@@ -67,4 +67,15 @@ Value soundex(const std::vector<Value>& args);
 Value asciistr(const std::vector<Value>& args);
 Value unistr(const std::vector<Value>& args);
 
+// RAW (library_raw.cpp). A RAW argument may be given as hex text.
+std::string rawArgument(const Value& v);   // its bytes; ORA-01465 for text that is no hex
+Value fnHextoraw(const std::vector<Value>& args);
+Value fnRawtohex(const std::vector<Value>& args);
+Value fnSysGuid(const std::vector<Value>& args);
+Value utlRawCastToRaw(const std::vector<Value>& args);
+Value utlRawCastToVarchar2(const std::vector<Value>& args);
+Value utlRawLength(const std::vector<Value>& args);
+Value utlRawConcat(const std::vector<Value>& args);
+Value utlRawSubstr(const std::vector<Value>& args);
+
 } // namespace sandbox::sql

@@ -59,6 +59,7 @@ Value fnLength(const Args& a)
 {
     need(a, 1, 1);
     if (anyNull(a)) return {};
+    if (a[0].kind() == Value::Kind::Raw) return Value::integer(static_cast<int64_t>(a[0].asRaw().size()));
     return Value::integer(static_cast<int64_t>(charStarts(text(a[0])).size() - 1));
 }
 

@@ -86,6 +86,7 @@ bool typeFromDecl(const char* decl, Column::Type& type)
     for (; decl[i] && i < sizeof up - 1; ++i) up[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(decl[i])));
     up[i] = 0;
     if (std::strstr(up, "DATE") || std::strstr(up, "TIMESTAMP")) type = Column::Type::Date;
+    else if (std::strstr(up, "RAW")) type = Column::Type::Raw;
     else if (std::strstr(up, "CHAR") || std::strstr(up, "CLOB") || std::strstr(up, "TEXT") || std::strstr(up, "RAW"))
         type = Column::Type::String;
     else if (std::strstr(up, "NUM") || std::strstr(up, "INT") || std::strstr(up, "DEC") || std::strstr(up, "REAL") ||

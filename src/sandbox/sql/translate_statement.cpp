@@ -622,6 +622,17 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
                 fix("typeof(" + col + ") IN ('integer', 'real', 'text')", "ORA_TEXT_NUMBER(" + self + ")");
             }
         }
+        if (base == "RAW" || base == "LONG RAW") {
+            // Text (a client's bind, a literal) is read as hex: ORA-01465 when it is none.
+            std::string bytes = "ORA_INT(ORA_LENGTH(ORA_HEXTORAW(" + col + ")))";
+            if (p > 0) {
+                std::string cond = bytes + " > " + std::to_string(p);
+                checks += "SELECT ORA_TOO_LARGE(" + sqlString(qualified + "." + quoteIdent(r.column)) + ", " + bytes +
+                          ", " + std::to_string(p) + ") WHERE " + cond + "; ";
+                checkWhen += (checkWhen.empty() ? "" : " OR ") + ("(" + cond + ")");
+            }
+            fix("typeof(" + col + ") IN ('text', 'integer', 'real')", "ORA_HEXTORAW(" + self + ")");
+        }
         if (base == "DATE" || base == "TIMESTAMP")
             fix("typeof(" + col + ") = 'text' AND " + col +
                     " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'",
@@ -663,6 +674,13 @@ bool exactNumberType(const std::string& base)
            base == "SMALLINT";
 }
 
+// Types whose stored form is a BLOB that SQLite's affinity must leave alone:
+// exact numbers, and RAW ('0012' is no integer 12).
+bool noAffinityType(const std::string& base)
+{
+    return exactNumberType(base) || base == "RAW" || base == "LONG RAW";
+}
+
 } // namespace
 
 std::string storedColumnType(const std::string& declared)
@@ -673,7 +691,7 @@ std::string storedColumnType(const std::string& declared)
     if (size_t c = oracleType.find(" BYTE)"); c != std::string::npos) oracleType.erase(c, 5);
     size_t open = oracleType.find('(');
     std::string base = upper(oracleType.substr(0, open));
-    if (!exactNumberType(base)) return oracleType;
+    if (!noAffinityType(base)) return oracleType;
     std::string args = open == std::string::npos ? "" : oracleType.substr(open);
     // The integer types are NUMBER(38) (SQLite would give them integer affinity).
     if (base == "INTEGER" || base == "INT" || base == "SMALLINT") return "NUMBER" + std::string(kNoAffinity) + "(38)";
@@ -683,7 +701,7 @@ std::string storedColumnType(const std::string& declared)
 std::string oracleColumnType(const std::string& storedType)
 {
     size_t at = upper(storedType).find(kNoAffinity);
-    if (at == std::string::npos || !exactNumberType(upper(storedType.substr(0, at)))) return storedType;
+    if (at == std::string::npos || !noAffinityType(upper(storedType.substr(0, at)))) return storedType;
     return storedType.substr(0, at) + storedType.substr(at + std::string(kNoAffinity).size());
 }
 
