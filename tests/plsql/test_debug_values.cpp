@@ -25,7 +25,7 @@ const char* const kPackageBody = "CREATE OR REPLACE PACKAGE BODY dv_pkg IS\n"
                                  "END;";
 const char* const kIdlePackage = "CREATE OR REPLACE PACKAGE dv_idle IS\n  v NUMBER := 1;\nEND;";
 
-// Stopped on line 26 (the NULL), every variable set.
+// Stopped on line 27 (the NULL), every variable set.
 const char* const kProgram = "DECLARE\n"
                              "  n NUMBER(4,1) := 12.5;\n"
                              "  s VARCHAR2(5) := 'abc';\n"
@@ -42,6 +42,7 @@ const char* const kProgram = "DECLARE\n"
                              "  TYPE t_rec IS RECORD (a NUMBER, b VARCHAR2(3));\n"
                              "  r t_rec;\n"
                              "  x NUMBER;\n"
+                             "  rw RAW(4) := HEXTORAW('0a1b');\n"
                              "BEGIN\n"
                              "  tab(1) := 10;\n"
                              "  tab(5) := 50;\n"
@@ -53,7 +54,7 @@ const char* const kProgram = "DECLARE\n"
                              "  b := b;\n"
                              "  NULL;\n"
                              "END;";
-constexpr int kStopLine = 26;
+constexpr int kStopLine = 27;
 
 // DBMS_DEBUG's status codes.
 constexpr int kSuccess = 0, kBogusFrame = 1, kNoSuchObject = 3, kIllegalValue = 5, kIllegalNull = 6,
@@ -134,6 +135,7 @@ TEST_F(DebugValues, GetValueAnswersAsOracleDocumentsIt)
         {"d", 0, "", "0:05-MAR-24"},                     // no format: the implicit form
         {"s", 0, "YYYY", "0:abc"},                       // a format means nothing for text
         {"b", 0, "", "0:TRUE"},
+        {"rw", 0, "", "0:0A1B"},                         // a RAW as hex
         {"x", 0, "", std::to_string(kNullValue)},
         {"tab", 0, "", std::to_string(kIndexedTable)},
         {"tab(5)", 0, "", "0:50"},
@@ -198,6 +200,8 @@ TEST_F(DebugValues, SetValueAssignsScalarsAndRefusesWhatPlsqlWould)
         {"d := '2024-12-31';", kSuccess, "d", "YYYY-MM-DD", "0:2024-12-31"},
         {"b := FALSE;", kSuccess, "b", "", "0:FALSE"},
         {"b := 1;", kIllegalValue, "b", "", "0:FALSE"},
+        {"rw := 'ff00';", kSuccess, "rw", "", "0:FF00"},                  // text given to a RAW is hex
+        {"rw := 'xyz';", kIllegalValue, "rw", "", "0:FF00"},
         {"tab(5) := 55;", kSuccess, "tab(5)", "", "0:55"},
         {"r.b := 'q';", kSuccess, "r.b", "", "0:q"},
         {"dv_pkg.counter := 20;", kSuccess, "dv_pkg.counter", "", "0:20"},

@@ -75,6 +75,30 @@ TEST(CastTarget, ConstraintsAndNames)
     }
 }
 
+// Targets CAST cannot convert to are refused where the statement is compiled.
+TEST_F(DemoServer, CastRefusesTargetsItHasNot)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"select cast(1 as varchar2) from dual", "ORA-00906"},
+        {"select cast('0A' as raw) from dual", "ORA-00906"},
+        {"select cast(1 as interval day to second) from dual", "ORA-03001: unimplemented feature: CAST AS INTERVAL"},
+        {"select cast(1 as no_such_type) from dual", "ORA-00902"},
+        {"select cast(1 as number(39)) from dual", "ORA-01727"},
+        {"select cast(1 as number(5,) from dual", "ORA-"},
+        {"begin dbms_output.put_line(cast(1 as boolean)); end;", "PLS-00999: implementation restriction"},
+        {"declare r raw(2); n number; begin n := r; end;", "PLS-00382"},
+    };
+    for (const auto& [statement, error] : cases) {
+        std::string message;
+        try {
+            exec(*demo, statement);
+        } catch (const OraError& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(error), std::string::npos) << statement << " gave: " << message;
+    }
+}
+
 TEST(RawValue, HexBothWays)
 {
     EXPECT_EQ(rawToHex(std::string("\x0a\xff\x00", 3)), "0AFF00");

@@ -21,6 +21,11 @@ std::string Translator::cast(Nodes a)
     } else if (type == "DOUBLE" && at(a, k).tok.word("PRECISION")) {
         ++k;
     }
+    // Oracle types CAST has that this server does not convert to.
+    static const char* const unsupported[] = {"INTERVAL", "BLOB", "BFILE", "LONG", "ROWID", "UROWID", "XMLTYPE",
+                                              "BOOLEAN"};
+    for (const char* u : unsupported)
+        if (type == u) throw OraError::make(3001, "unimplemented feature: CAST AS " + type);
     int precision = -1, scale = kNoCastScale;
     if (at(a, k).group()) {
         // (n [CHAR|BYTE]) or (p [, [-]s]) or (*, s)
@@ -53,13 +58,7 @@ std::string Translator::cast(Nodes a)
             ++k;
     if (k != a.size()) fail(907, "missing right parenthesis");
     std::optional<CastTarget> target = castTarget(type, precision, scale);
-    if (!target) {
-        static const char* const known[] = {"INTERVAL", "BLOB", "BFILE", "LONG", "ROWID", "UROWID", "XMLTYPE",
-                                            "BOOLEAN"};
-        for (const char* k2 : known)
-            if (type == k2) throw OraError::make(3001, "unimplemented feature: CAST AS " + type);
-        fail(902, "invalid datatype");
-    }
+    if (!target) fail(902, "invalid datatype");
     // Oracle's SQL wants the length of variable-length text and RAW written.
     bool needsLength = type == "VARCHAR2" || type == "VARCHAR" || type == "NVARCHAR2" || type == "RAW";
     if (needsLength && precision < 0) fail(906, "missing left parenthesis");
