@@ -632,6 +632,9 @@ struct DebugSymbol {
     int slot;
     const Type* type;
     bool readOnly = false;   // a constant, an IN parameter, a loop index: a debugger may not assign it
+    // A loop index is in scope only on its loop's lines (0: the whole block).
+    int fromLine = 0;
+    int toLine = 0;
 };
 
 struct Block {

@@ -342,6 +342,7 @@ std::string Translator::expr(Nodes n)
                 k = 4;   // a bind variable, or a PL/SQL variable bound as one
             else if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
             else if (i == start + 1 && t.kind == Tok::String && Number::parse(t.text)) k = 3;
+            else if (i == start + 1 && t.kind == Tok::String) k = 5;   // text that spells no number
             else if (i > start && (i - start) % 2 == 1 && isIdent(n[start]) && !(i < n.size() && n[i].group())) {
                 k = 1;
                 for (size_t q = start; q < i && k; ++q)
@@ -395,8 +396,11 @@ std::string Translator::expr(Nodes n)
     };
     // A bind or number text bounding a column: compared as a NUMBER beside
     // a number column, as text beside a text column (translate_compare.cpp).
-    auto convertible = [&](size_t k) { return kind[k] == 3 || kind[k] == 4; };
-    auto bound = [&](const char* op, size_t k) { return RangeBound{op, pieces[k], convertible(k), kind[k] == 4}; };
+    // Text that spells no number bounds a NUMBER column with ORA-01722.
+    auto convertible = [&](size_t k) { return kind[k] == 3 || kind[k] == 4 || kind[k] == 5; };
+    auto bound = [&](const char* op, size_t k) {
+        return RangeBound{op, pieces[k], convertible(k), kind[k] == 4 || kind[k] == 5};
+    };
     auto replaceRange = [&](size_t from, size_t to, const std::string& col, const std::vector<RangeBound>& b) {
         pieces[from] = textOrNumberRange(col, b);
         for (size_t q = from + 1; q <= to; ++q) pieces[q].clear();
