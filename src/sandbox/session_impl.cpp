@@ -97,6 +97,7 @@ SessionImpl::SessionImpl(std::shared_ptr<ServerShared> server, std::string user)
     db_ = ServerImpl::openConnection(server_->path, this, &cancel_, server_->temporary);
     dictionary_ = std::make_unique<dict::SqliteDictionary>(*this);
     registerTriggerDescription();
+    watchTables();
 }
 
 SessionImpl::~SessionImpl()

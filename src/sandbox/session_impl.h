@@ -129,6 +129,7 @@ private:
     void setMutatingAside();
     void restoreMutating();
     // Starts (or, given null, ends) noting the tables of the statements prepared.
+    void watchTables();
     void noteTables(StatementTables* into);
     // Notes the tables of c's statements from `from` on.
     void collectTables(Cached& c, size_t from);
@@ -206,6 +207,7 @@ private:
     int64_t returningLimit_ = -1;   // queryReturning's maxRows for the statement it runs
     int statementDepth_ = 0;         // nested RETURNING statements, for their savepoints' names
     std::vector<std::string> mutating_;
+    StatementTables* noting_ = nullptr;   // the statement being prepared for the cache
     std::vector<std::vector<std::string>> mutatingOutside_;   // set aside by autonomous transactions
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_
