@@ -634,14 +634,7 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
         if (a.size() < 3 || a[0].tok.kind != Tok::Word || !a[1].tok.word("FROM")) fail(907, "missing right parenthesis");
         r = "ORA_EXTRACT('" + a[0].tok.text + "', " + expr(a.subspan(2)) + ")";
     } else if (name == "CAST") {
-        size_t as = findWord(a, 0, {"AS"});
-        if (as == a.size() || as + 1 >= a.size()) fail(905, "missing keyword");
-        const std::string& type = a[as + 1].tok.text;
-        std::string v = expr(a.subspan(0, as));
-        if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
-            r = "ORA_TO_NUMBER(" + v + ")";
-        else if (type == "DATE" || type == "TIMESTAMP") r = "ORA_TO_DATE(" + v + ")";
-        else r = "ORA_TO_CHAR(" + v + ")";
+        r = cast(a);
     } else if (name == "SYS_CONNECT_BY_PATH") {
         auto parts = splitCommas(a);
         if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) fail(909, "invalid number of arguments");

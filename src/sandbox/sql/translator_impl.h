@@ -96,6 +96,8 @@ public:
     std::string orderKeys(Nodes keys);
     std::string keep(const std::string& name, Nodes a, Nodes n, size_t& i);
     std::string listagg(Nodes a, Nodes n, size_t& i);
+    // CAST(x AS type)'s arguments (translate_cast.cpp).
+    std::string cast(Nodes a);
     // The parenthesised items of `column IN (...)` (translate_compare.cpp).
     std::string inListOfTextOrNumber(Nodes items);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
