@@ -134,6 +134,9 @@ public:
     {
         return query(sql, binds, resolve);
     }
+    // The next DML statement is one execution of a FORALL: a single-row
+    // INSERT ... VALUES there is no exception to the mutating-table rule.
+    virtual void nextDmlIsBulk() {}
     // DML, DDL, COMMIT, ROLLBACK ...; returns the number of rows touched.
     virtual int64_t exec(const std::string& sql, std::vector<BindVar>& binds, const Resolver& resolve) = 0;
 

@@ -17,7 +17,8 @@ namespace sandbox {
 namespace {
 
 // SQLite's authorizer names every table a statement reads or writes while
-// it is prepared, views and SQLite triggers expanded.
+// it is prepared, views and SQLite triggers expanded; the session notes them
+// while it prepares a statement of its cache.
 int noteTable(void* out, int action, const char* a, const char*, const char*, const char* trigger)
 {
     bool write = false;
@@ -30,19 +31,22 @@ int noteTable(void* out, int action, const char* a, const char*, const char*, co
     auto add = [a](std::vector<std::string>& v) {
         if (std::find(v.begin(), v.end(), a) == v.end()) v.emplace_back(a);
     };
-    auto& tables = *static_cast<SessionImpl::StatementTables*>(out);
-    add(tables.touched);
-    if (write) add(tables.written);
+    auto* tables = *static_cast<SessionImpl::StatementTables**>(out);
+    if (!tables) return SQLITE_OK;
+    add(tables->touched);
+    if (write) add(tables->written);
     return SQLITE_OK;
 }
 
 } // namespace
 
-void SessionImpl::noteTables(StatementTables* into)
+void SessionImpl::watchTables()
 {
-    if (into) sqlite3_set_authorizer(db_, noteTable, into);
-    else sqlite3_set_authorizer(db_, nullptr, nullptr);
+    // Installed once: installing an authorizer expires every prepared statement.
+    sqlite3_set_authorizer(db_, noteTable, &noting_);
 }
+
+void SessionImpl::noteTables(StatementTables* into) { noting_ = into; }
 
 void SessionImpl::collectTables(Cached& c, size_t from)
 {

@@ -57,13 +57,15 @@ ExecResult SessionImpl::runDml(Cached& c, std::vector<BindVar>& binds, const Res
                               ReturnedRows* returned)
 {
     const sql::Translation& tr = c.tr;
+    // Taken before any trigger or function runs a statement of its own.
+    const bool singleRow = singleRowInsert_;
     if (!tr.target.empty() || !tr.parts.empty())
         if (const TriggerPlan* plan = triggerPlan(c))
-            return tr.parts.empty() ? runTriggered(c, *plan, binds, resolve, returned) : runTriggeredParts(c, binds, resolve);
+            return tr.parts.empty() ? runTriggered(c, *plan, binds, resolve, returned, singleRow) : runTriggeredParts(c, binds, resolve);
     // A single-row INSERT ... VALUES leaves its table readable to the
     // functions it calls.
     static const std::vector<std::string> none;
-    MutatingMark mutating(*this, tr.valuesRow ? none : c.tables.written);
+    MutatingMark mutating(*this, singleRow ? none : c.tables.written);
     if (tr.kind == StatementKind::Merge) checkStableRows(c, binds, resolve);
     if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
     auto slot = acquire(c, 0);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace sandbox {
 
@@ -97,6 +98,7 @@ SessionImpl::SessionImpl(std::shared_ptr<ServerShared> server, std::string user)
     db_ = ServerImpl::openConnection(server_->path, this, &cancel_, server_->temporary);
     dictionary_ = std::make_unique<dict::SqliteDictionary>(*this);
     registerTriggerDescription();
+    watchTables();
 }
 
 SessionImpl::~SessionImpl()
@@ -392,9 +394,11 @@ void SessionImpl::bindAll(sqlite3_stmt* st, const sql::Translation& tr, const st
 ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& binds, const Resolver* resolve,
                                bool wantCursor)
 {
+    const bool bulk = std::exchange(bulkNext_, false);
     Cached& c = prepare(text, resolve);
     const sql::Translation& tr = c.tr;
     if (!mutating_.empty()) checkMutating(c);
+    singleRowInsert_ = tr.valuesRow && !bulk;
     ExecResult result;
     switch (tr.kind) {
     case StatementKind::Query: {

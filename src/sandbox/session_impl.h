@@ -67,6 +67,7 @@ public:
     Dictionary& dictionary() override;
     std::unique_ptr<SessionExtension>& plsqlState() override { return plsqlState_; }
     uint64_t ddlGeneration() const override { return server_->ddlGeneration.load(); }
+    void nextDmlIsBulk() override { bulkNext_ = true; }
 
     // FunctionHost
     int64_t nextval(const std::string& owner, const std::string& name) override;
@@ -129,6 +130,7 @@ private:
     void setMutatingAside();
     void restoreMutating();
     // Starts (or, given null, ends) noting the tables of the statements prepared.
+    void watchTables();
     void noteTables(StatementTables* into);
     // Notes the tables of c's statements from `from` on.
     void collectTables(Cached& c, size_t from);
@@ -166,8 +168,9 @@ private:
     // MERGE and INSERT ALL: non-null when a part has triggers (c.partPlans).
     const TriggerPlan* triggerPlan(Cached& c);
     std::shared_ptr<const TriggerPlan> buildTriggerPlan(const sql::Translation& tr);
+    // `singleRow`: a single-row INSERT ... VALUES, whose table its row triggers may read.
     ExecResult runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds, const Resolver* resolve,
-                            ReturnedRows* returned);
+                            ReturnedRows* returned, bool singleRow);
     ExecResult runTriggeredParts(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
     void runTriggeredRows(const sql::Translation& tr, const TriggerPlan& plan, std::vector<BindVar>& binds,
                           const Resolver* resolve, ReturnedRows* returned, int64_t& rowCount);
@@ -206,6 +209,9 @@ private:
     int64_t returningLimit_ = -1;   // queryReturning's maxRows for the statement it runs
     int statementDepth_ = 0;         // nested RETURNING statements, for their savepoints' names
     std::vector<std::string> mutating_;
+    bool bulkNext_ = false;       // nextDmlIsBulk() until the next statement takes it
+    bool singleRowInsert_ = false;   // the DML statement starting: a single-row INSERT ... VALUES outside FORALL
+    StatementTables* noting_ = nullptr;   // the statement being prepared for the cache
     std::vector<std::vector<std::string>> mutatingOutside_;   // set aside by autonomous transactions
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_

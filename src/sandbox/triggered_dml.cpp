@@ -333,7 +333,7 @@ void SessionImpl::underTriggerSavepoint(const std::function<void()>& work)
 }
 
 ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds,
-                                     const Resolver* resolve, ReturnedRows* returned)
+                                     const Resolver* resolve, ReturnedRows* returned, bool singleRow)
 {
     // The statement's cache entry stays put (busy) while its triggers run
     // statements of their own.
@@ -354,7 +354,7 @@ ExecResult SessionImpl::runTriggered(Cached& c, const TriggerPlan& plan, std::ve
         {
             // A single-row INSERT ... VALUES leaves the table readable to its row triggers.
             std::optional<MutatingMark> mutating;
-            if (!tr.valuesRow) mutating.emplace(*this, tr.target);
+            if (!singleRow) mutating.emplace(*this, tr.target);
             runTriggeredRows(tr, plan, binds, resolve, returned, result.rowCount);
         }
         fireStatementTriggers(tr, plan, false);

@@ -39,6 +39,12 @@ const MutatingCase kMutating[] = {
     {"functionInInsertSelect", "", "INSERT INTO mu_t SELECT 3, mu_count() FROM dual",
      "ORA-04091: table DEMO.MU_T is mutating, trigger/function may not see it"},
     {"functionInSingleRowInsertValues", "", "INSERT INTO mu_t VALUES (3, mu_count())", ""},
+    {"rowTriggerOnForallInsertValues", "BEFORE INSERT ON mu_t FOR EACH ROW BEGIN :new.v := mu_count; END;",
+     "DECLARE TYPE t IS TABLE OF NUMBER; ids t := t(3, 4); BEGIN FORALL i IN 1 .. ids.COUNT "
+     "INSERT INTO mu_t VALUES (ids(i), NULL); END;",
+     "ORA-04091: table DEMO.MU_T is mutating, trigger/function may not see it"},
+    {"rowTriggerOnLoopedInsertValues", "BEFORE INSERT ON mu_t FOR EACH ROW BEGIN :new.v := mu_count; END;",
+     "BEGIN FOR i IN 3 .. 4 LOOP INSERT INTO mu_t VALUES (i, NULL); END LOOP; END;", ""},
     {"functionInQuery", "", "SELECT mu_count() FROM mu_t", ""},
     {"ownSubqueryOfTheStatement", "", "UPDATE mu_t SET v = (SELECT COUNT(*) FROM mu_t)", ""},
 };

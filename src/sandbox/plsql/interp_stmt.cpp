@@ -277,6 +277,7 @@ Flow LoopStmt::exec(Exec& x) const
             for (int64_t i = from; i <= to; ++i) {
                 x.frame->slots[indexSlot] = Val::integer(i);
                 x.sqlRowCount = 0;
+                x.svc.nextDmlIsBulk();
                 if (!saveExceptions) {
                     runStatements(x, body);
                 } else {
