@@ -226,8 +226,9 @@ void TPLSQLEditor::ActivateTab(TPLSQLTabSheet* tab)
         return;
     if (EditorPages->currentWidget() != tab)
         EditorPages->setCurrentWidget(tab);   // the change handler binds the grids
-    else
-        BindGrids(tab);
+    else if (RkGridView1->GridModel() != tab->ErrorModel.get() || RkGridView2->GridModel() != tab->ParamModel.get() ||
+             RkGridView3->GridModel() != &tab->Debugger->Breakpoints())
+        BindGrids(tab);   // every step activates the tab: a grid already showing it is not reset again
 }
 
 TPLSQLTabSheet* TPLSQLEditor::OpenProcedure(const std::shared_ptr<TProcedureItem>& entry)

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <exception>
@@ -71,9 +72,19 @@ void TBusyWait::Run(const QString& status, const std::function<void()>& work)
         return;
     }
     ++depth_;
-    if (OnStatus)
-        OnStatus(status);
-    QApplication::setOverrideCursor(Qt::BusyCursor);
+    // The status text and the busy cursor come only when the wait lasts:
+    // a wait of a millisecond (a debug step) would relayout and repaint the
+    // status bar twice for nothing anyone could see.
+    bool shown = false;
+    QTimer showBusy;
+    showBusy.setSingleShot(true);
+    QObject::connect(&showBusy, &QTimer::timeout, &showBusy, [&] {
+        shown = true;
+        if (OnStatus)
+            OnStatus(status);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    });
+    showBusy.start(ShowDelayMs);
     qApp->installEventFilter(this);
 
     QEventLoop loop;
@@ -94,10 +105,13 @@ void TBusyWait::Run(const QString& status, const std::function<void()>& work)
         loop.exec();
     }
 
+    showBusy.stop();
     qApp->removeEventFilter(this);
-    QApplication::restoreOverrideCursor();
-    if (OnStatus)
-        OnStatus(QString());
+    if (shown) {
+        QApplication::restoreOverrideCursor();
+        if (OnStatus)
+            OnStatus(QString());
+    }
     --depth_;
     if (depth_ == 0 && OnIdle)
         OnIdle();

@@ -27,8 +27,10 @@ public:
     explicit TBusyWait(QObject* parent = nullptr);
     ~TBusyWait() override;
 
-    // Shows the status text while busy (and clears it afterwards).
+    // Shows the status text while busy (and clears it afterwards); with the
+    // busy cursor, from ShowDelayMs into a wait on.
     std::function<void(const QString&)> OnStatus;
+    static constexpr int ShowDelayMs = 30;
     // Called when a wait has returned and no other is at work (before what
     // the work threw is rethrown); for what had to wait for the end.
     std::function<void()> OnIdle;

@@ -3,14 +3,18 @@
 // index I (read through a watch).
 #include "app/MainWindowFixture.h"
 
+#include "db/StatementObserver.h"
+
 #include "debugger/SandboxProgram.h"
 #include "editor/WatchesView.h"
 #include "editor/frmBreakpointProperties.h"
+#include "views/BusyWait.h"
 #include "views/RkGridView.h"
 
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -360,6 +364,22 @@ TEST_F(DebuggerControlTest, BreakpointsChangedAtAStopApplyToTheRunAtOnce)
     window->Editor->actBreakpointEnabled->trigger();
     EXPECT_NE(Log().find("Breakpoint at line 7 set : status 0"), std::string::npos);
     EXPECT_EQ(stop(), "7 i=1");
+
+    // Added while the program runs (as the continue is sent): set at the
+    // next stop, then removed again.
+    {
+        std::atomic<bool> toggled{false};
+        db::ScopedStatementObserver during([&](const db::ObservedStatement& s) {
+            if (s.text.find("dbms_debug.continue(") == std::string::npos || toggled.exchange(true))
+                return;
+            window->Wait().Synchronize([&] { tab->Debugger->ToggleBreakpoint(8); });
+        });
+        EXPECT_EQ(stop(), "7 i=2");
+        ASSERT_TRUE(toggled);
+    }
+    EXPECT_NE(Log().find("Breakpoint at line 8 set : status 0"), std::string::npos);
+    EXPECT_EQ(stop(), "8 i=2");
+    tab->Debugger->ToggleBreakpoint(8);
 
     SetRule(tab, 7, "i = 3", 0);
     EXPECT_EQ(stop(), "7 i=3");

@@ -107,6 +107,20 @@ protected:
         return nullptr;
     }
 
+    // V_TOTAL's cell edited to 100 on the UI thread while the first
+    // statement containing `part` waits to be sent (inside that wait).
+    void TypeDuring(PageReads& reads, const std::string& part, std::atomic<bool>& typed)
+    {
+        reads.OnStatement = [this, part, &typed](const std::string& text) {
+            if (text.find(part) == std::string::npos || typed.exchange(true))
+                return;
+            window->Wait().Synchronize([this] {
+                VariableItem("V_TOTAL")->setText(1, "100");
+                QCoreApplication::processEvents();   // the edit arrives now
+            });
+        };
+    }
+
     std::string Log() const { return window->Editor->Memo1->toPlainText().toStdString(); }
 
     void EndRun()
@@ -172,14 +186,7 @@ TEST_F(StopPageReadsTest, AnEditDuringAnotherCommandIsSentAfterItAtTheSameStop)
     // The value is typed while the Call Stack is being read (a wait).
     PageReads reads;
     std::atomic<bool> typed{false};
-    reads.OnStatement = [&](const std::string& text) {
-        if (text.find("PRINT_BACKTRACE") == std::string::npos || typed.exchange(true))
-            return;
-        window->Wait().Synchronize([&] {
-            VariableItem("V_TOTAL")->setText(1, "100");
-            QCoreApplication::processEvents();   // the edit arrives now
-        });
-    };
+    TypeDuring(reads, "PRINT_BACKTRACE", typed);
     Show(CallStackPage);
     ASSERT_TRUE(typed);
     for (int i = 0; i < 100 && reads.Count("SET_VALUE") == 0; ++i)
@@ -202,14 +209,7 @@ TEST_F(StopPageReadsTest, AnEditDuringAStepIsRefusedVisibly)
     // to is gone when the step returns.
     PageReads reads;
     std::atomic<bool> typed{false};
-    reads.OnStatement = [&](const std::string& text) {
-        if (text.find("dbms_debug.continue(") == std::string::npos || typed.exchange(true))
-            return;
-        window->Wait().Synchronize([&] {
-            VariableItem("V_TOTAL")->setText(1, "100");
-            QCoreApplication::processEvents();
-        });
-    };
+    TypeDuring(reads, "dbms_debug.continue(", typed);
     window->actDebugStep->trigger();
     ASSERT_TRUE(typed);
     ASSERT_EQ(tab->Debugger->CurrentLine, 13);
