@@ -140,6 +140,7 @@ const std::unordered_map<int, const char*>& catalogue()
         {4081, "trigger '%s' already exists"},
         {4082, "NEW or OLD references not allowed in table level triggers"},
         {4084, "cannot change NEW values for this trigger type"},
+        {4091, "table %s.%s is mutating, trigger/function may not see it"},
         {4098, "trigger '%s' is invalid and failed re-validation"},
         {6500, "PL/SQL: storage error"},
         {6501, "PL/SQL: program error"},
@@ -183,6 +184,7 @@ const std::unordered_map<int, const char*>& catalogue()
         {30002, "SYS_CONNECT_BY_PATH function is not allowed here"},
         {30186, "'\\' must be followed by four hexadecimal characters or another '\\'"},
         {30625, "method dispatch on NULL SELF argument is disallowed"},
+        {30926, "unable to get a stable set of rows in the source tables"},
         {32044, "cycle detected while executing recursive WITH query"},
         {38104, "Columns referenced in the ON Clause cannot be updated: %s"},
     };
