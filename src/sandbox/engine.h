@@ -190,8 +190,8 @@ public:
 
     // True for the statements the engine runs: anonymous blocks (DECLARE,
     // BEGIN), CREATE [OR REPLACE] FUNCTION | PROCEDURE | PACKAGE [BODY] |
-    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE | TRIGGER, ALTER
-    // FUNCTION | PROCEDURE | PACKAGE ... COMPILE, ALTER TRIGGER, ALTER
+    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE | TRIGGER | TYPE, ALTER
+    // FUNCTION | PROCEDURE | PACKAGE | TYPE ... COMPILE, ALTER TRIGGER, ALTER
     // SESSION SET PLSQL_DEBUG, CALL.
     virtual bool handles(std::string_view statement) const = 0;
 

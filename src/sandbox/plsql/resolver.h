@@ -123,6 +123,12 @@ private:
     // The public item `member` of package `pkg` (current schema), or nullptr.
     const Symbol* packageMember(const std::string& pkg, const std::string& member, Pos p);
 
+    // A schema-level type (CREATE TYPE) named `name` or `owner.name`, found
+    // through synonyms too; nullptr when no such object (schema_types.cpp).
+    const Type* schemaType(const std::vector<std::string>& name, Pos p);
+    // TABLE(name) in an SQL text: a block-local collection type is PLS-00642.
+    void checkTableOperands(const SqlText& q);
+
     // ---- declarations ------------------------------------------------------------------
     void declaration(Decl& d, Block* b);
     void varDecl(VarDecl& v, Block* b);

@@ -21,12 +21,16 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
     CreateHead h = scanCreateHead(text);
     if (!h.ok)
         throw OraError::make(900, "invalid SQL statement");
-    if (h.kind == "TRIGGER" || h.kind == "TYPE" || h.kind == "TYPE BODY")
+    if (h.kind == "TRIGGER")
         throw OraError::make(3001, "unimplemented feature");
+    if (h.kind == "TYPE BODY")
+        throw OraError::make(3001, "unimplemented feature: CREATE TYPE BODY");
     std::string owner = h.owner.empty() ? s.schema() : h.owner;
     if (!h.owner.empty() && !s.dictionary().userExists(owner))
         throw OraError::make(1918, "user '" + owner + "' does not exist");
     bool replace = upper(text.substr(0, h.sourceStart)).find("REPLACE") != std::string::npos;
+    if (h.kind == "TYPE")
+        checkCreateType(s, text, h.sourceStart, owner, h.name, replace);
     Dictionary& d = s.dictionary();
     for (const auto& o : d.objectsNamed(owner, h.name)) {
         bool sameUnit = o.type == h.kind;
@@ -115,8 +119,9 @@ UnitTarget unitTarget(const std::vector<Token>& t, SessionServices& s)
     size_t i = 1;
     u.kind = t[i].text;
     ++i;
-    if (u.kind == "PACKAGE" && t[i].isWord("BODY")) {
-        u.kind = "PACKAGE BODY";
+    if ((u.kind == "PACKAGE" || u.kind == "TYPE") && t[i].isWord("BODY") &&
+        (t[i + 1].kind == Tok::Ident || t[i + 1].kind == Tok::Quoted)) {
+        u.kind += " BODY";
         ++i;
     }
     if (t[i].kind != Tok::Ident && t[i].kind != Tok::Quoted)
@@ -150,6 +155,8 @@ ExecResult EngineImpl::drop(SessionServices& s, const std::string& text)
     Dictionary& d = s.dictionary();
     if (!d.findObject(u.owner, u.name, u.kind))
         throw OraError::make(4043, "object " + u.name + " does not exist");
+    if (u.kind == "TYPE")
+        checkDropType(s, u.owner, u.name, t[u.after].isWord("FORCE"));
     lockForDdl(s, u.owner, u.name);
     if (u.kind == "PACKAGE" && d.findObject(u.owner, u.name, "PACKAGE BODY"))
         d.dropObject(u.owner, u.name, "PACKAGE BODY");
