@@ -87,6 +87,13 @@ public:
     virtual bool userExists(const std::string& user) = 0;
     // Every stored object of one type (all owners), oldest first.
     virtual std::vector<ObjectInfo> objectsOfType(const std::string& type) = 0;
+    // What ALL_TYPES and ALL_COLL_TYPES show of a schema collection type
+    // ("COLL_TYPE" -> "TABLE", "UPPER_BOUND" -> "3" ...), replaced as a whole;
+    // dropping the type drops them.
+    virtual void setTypeAttributes(const std::string& /*owner*/, const std::string& /*name*/,
+                                   const std::vector<std::pair<std::string, std::string>>& /*attributes*/)
+    {
+    }
     // ALTER TRIGGER ... ENABLE / DISABLE; a disabled trigger keeps its source
     // and status but does not fire.
     virtual void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) = 0;

@@ -87,6 +87,27 @@ void SqliteDictionary::removeObject(int64_t id)
         Stmt s(db(), sql);
         s.bind(1, id).run();
     }
+    Stmt p(db(), "DELETE FROM \"SYS.PROPS$\" WHERE substr(NAME, 1, length(?1)) = ?1");
+    p.bind(1, typeKeyPrefix(id)).run();
+}
+
+std::string SqliteDictionary::typeKeyPrefix(int64_t objectId) { return "TYPE$" + std::to_string(objectId) + "."; }
+
+void SqliteDictionary::setTypeAttributes(const std::string& owner, const std::string& name,
+                                         const std::vector<std::pair<std::string, std::string>>& attributes)
+{
+    session_.runDdl([&] {
+        std::optional<ObjectInfo> o = findObject(owner, name, "TYPE");
+        if (!o) return;
+        std::string prefix = typeKeyPrefix(o->objectId);
+        Stmt d(db(), "DELETE FROM \"SYS.PROPS$\" WHERE substr(NAME, 1, length(?1)) = ?1");
+        d.bind(1, prefix).run();
+        Stmt s(db(), "INSERT INTO \"SYS.PROPS$\" (NAME, VALUE) VALUES (?1, ?2)");
+        for (const auto& [key, value] : attributes) {
+            s.reset();
+            s.bind(1, prefix + key).bindOrNull(2, value).run();
+        }
+    });
 }
 
 void SqliteDictionary::touchObject(int64_t id)

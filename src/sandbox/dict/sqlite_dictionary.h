@@ -38,6 +38,8 @@ public:
                                          const std::string& type) override;
     bool userExists(const std::string& user) override;
     std::vector<ObjectInfo> objectsOfType(const std::string& type) override;
+    void setTypeAttributes(const std::string& owner, const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& attributes) override;
     void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) override;
     bool triggerEnabled(const std::string& owner, const std::string& name) override;
 
@@ -51,6 +53,8 @@ public:
 
 private:
     static std::string disabledKey(const std::string& owner, const std::string& name);
+    // Where SYS.PROPS$ keeps a type's attributes: "TYPE$<object id>.<attribute>".
+    static std::string typeKeyPrefix(int64_t objectId);
     void writeErrors(int64_t objectId, const std::vector<ErrorRow>& errors);
     sqlite3* db() const;
 

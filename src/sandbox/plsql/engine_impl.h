@@ -160,6 +160,9 @@ std::string joinSource(const std::vector<std::string>& lines);
 std::vector<std::string> splitSource(const std::string& text);
 // ORA-06550 text for the compile errors of an anonymous block.
 std::string formatBlockErrors(const std::vector<CompileError>& errors);
+// ALL_COLL_TYPES attributes of a compiled schema type (type_ddl.cpp).
+using TypeAttributes = std::vector<std::pair<std::string, std::string>>;
+TypeAttributes typeAttributes(const Unit& u);
 // ALL_ARGUMENTS rows of a compiled unit.
 std::vector<ArgumentRow> argumentRows(const Unit& u);
 std::vector<ErrorRow> errorRows(const std::vector<CompileError>& errors);

@@ -628,7 +628,9 @@ private:
         } else {
             syntax("record table varray ref");
         }
-        expect(";");
+        // CREATE TYPE's text may end without one (EXECUTE IMMEDIATE, OCI).
+        if (!schemaOwner || cur().kind != Tok::End)
+            expect(";");
         return d;
     }
 

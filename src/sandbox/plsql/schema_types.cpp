@@ -92,6 +92,9 @@ void Resolver::checkTableOperands(const SqlText& q)
     // Oracle 12c and later take collections of package types in TABLE();
     // a type declared in a block or subprogram stays PL/SQL's own.
     auto t = tokenize(q.text);
+    auto at = [&q](const Token& k) {
+        return k.line == 1 ? Pos{q.pos.line, q.pos.col + k.col - 1} : Pos{q.pos.line + k.line - 1, k.col};
+    };
     for (size_t i = 0; i + 3 < t.size(); ++i) {
         if (!t[i].isWord("TABLE") || !t[i + 1].isOp("("))
             continue;
@@ -107,8 +110,13 @@ void Resolver::checkTableOperands(const SqlText& q)
             continue;
         for (const auto& [n, e] : q.names) {
             const Type* ty = n == name && e ? e->type : nullptr;
-            if (ty && ty->isCollection() && !ty->schemaLevel && ty->package.empty())
-                fail(q.pos, "PLS-00642: local collection types not allowed in SQL statements", 642);
+            if (!ty || !ty->isCollection() || ty->schemaLevel || !ty->package.empty())
+                continue;
+            Pos p = at(t[i + 2]);
+            errors->push_back({p.line, p.col, "PLS-00642: local collection types not allowed in SQL statements", 642});
+            p = at(t[i]);
+            errors->push_back({p.line, p.col, "PL/SQL: ORA-22905: cannot access rows from a non-nested table item", 0});
+            fail(q.pos, "PL/SQL: SQL Statement ignored", 0);
         }
     }
 }

@@ -75,4 +75,35 @@ std::vector<std::string> EngineImpl::typeDependents(SessionServices& s, const st
     return out;
 }
 
+TypeAttributes typeAttributes(const Unit& u)
+{
+    TypeAttributes out;
+    auto it = u.publicSymbols.find(u.name);
+    const Type* t = it == u.publicSymbols.end() ? nullptr : it->second.type;
+    if (!t || !t->isCollection() || !t->element)
+        return out;
+    const Type* e = t->element;
+    out.emplace_back("COLL_TYPE", t->kind == TypeKind::Varray ? "VARYING ARRAY" : "TABLE");
+    if (t->kind == TypeKind::Varray)
+        out.emplace_back("UPPER_BOUND", std::to_string(t->limit));
+    if (e->isCollection()) {
+        out.emplace_back("ELEM_TYPE_OWNER", e->owner);
+        out.emplace_back("ELEM_TYPE_NAME", e->name);
+        return out;
+    }
+    out.emplace_back("ELEM_TYPE_NAME", e->name);
+    if (e->isString()) {
+        int length = e->precision >= 0 ? e->precision : e->kind == TypeKind::Char ? 1 : -1;
+        if (length >= 0)
+            out.emplace_back("LENGTH", std::to_string(length));
+        out.emplace_back("CHARACTER_SET_NAME", e->name.rfind("N", 0) == 0 ? "NCHAR_CS" : "CHAR_CS");
+        out.emplace_back("CHAR_USED", "B");
+    } else if (e->kind == TypeKind::Number && e->precision >= 0) {
+        out.emplace_back("PRECISION", std::to_string(e->precision));
+        if (e->name == "NUMBER")
+            out.emplace_back("SCALE", std::to_string(e->scale == kNoScale ? 0 : e->scale));
+    }
+    return out;
+}
+
 } // namespace sandbox::plsql

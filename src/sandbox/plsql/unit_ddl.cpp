@@ -81,6 +81,8 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
         if (e.unit)
             args = argumentRows(*e.unit);
         d.storeUnit(owner, h.name, h.kind, lines, args, errorRows(errors));
+        if (h.kind == "TYPE")
+            d.setTypeAttributes(owner, h.name, errors.empty() && e.unit ? typeAttributes(*e.unit) : TypeAttributes{});
         if (body)
             d.setCompileResult(owner, h.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(owner, h.name)));
     }
@@ -189,6 +191,8 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     Entry e = compileStored(s, u.owner, u.name, kind, spec, hasBody ? &bodyLines : nullptr, errors, bodyErrors, nullptr);
     if (u.kind != "PACKAGE BODY")
         d.setCompileResult(u.owner, u.name, kind, errorRows(errors));
+    if (kind == "TYPE")
+        d.setTypeAttributes(u.owner, u.name, errors.empty() && e.unit ? typeAttributes(*e.unit) : TypeAttributes{});
     if (hasBody)
         d.setCompileResult(u.owner, u.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(u.owner, u.name)));
     invalidate(s, u.owner, u.name);
