@@ -1,30 +1,13 @@
 // collection_text.cpp - writing and reading the text form of a collection.
 #include "sandbox/collection_text.h"
 
+#include "sandbox/sql/formats.h"
+
 #include <cctype>
-#include <cstdio>
 
 namespace sandbox {
 
 namespace {
-
-std::string dateText(DateTime d)
-{
-    int y, mo, da, h, mi, s;
-    d.toParts(y, mo, da, h, mi, s);
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, da, h, mi, s);
-    return buf;
-}
-
-std::optional<DateTime> parseDate(std::string_view t)
-{
-    int y, mo, da, h, mi, s;
-    std::string text(t);
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &da, &h, &mi, &s) != 6)
-        return std::nullopt;
-    return DateTime::fromParts(y, mo, da, h, mi, s);
-}
 
 // A quoted string at t[i] ('it''s'); advances i past it.
 std::optional<std::string> quoted(std::string_view t, size_t& i)
@@ -58,7 +41,7 @@ std::string collectionText(const std::string& typeName, const std::vector<Value>
         switch (v.kind()) {
         case Value::Kind::Null: out += "NULL"; break;
         case Value::Kind::Number: out += v.asNumber().toString(); break;
-        case Value::Kind::Date: out += "DATE '" + dateText(v.asDate()) + "'"; break;
+        case Value::Kind::Date: out += "DATE '" + sql::storedDate(v.asDate()) + "'"; break;
         default: {
             out += '\'';
             for (char c : v.toText()) {
@@ -100,7 +83,7 @@ std::optional<std::vector<Value>> collectionElements(std::string_view t)
         } else if (t.substr(i, 5) == "DATE ") {
             i += 5;
             auto s = quoted(t, i);
-            auto d = s ? parseDate(*s) : std::nullopt;
+            auto d = s && s->size() == 19 ? sql::parseStoredDate(*s) : std::nullopt;
             if (!d)
                 return std::nullopt;
             out.push_back(Value::date(*d));

@@ -94,6 +94,12 @@ public:
                                    const std::vector<std::pair<std::string, std::string>>& /*attributes*/)
     {
     }
+    // What ALL_DEPENDENCIES shows a stored unit referring to ("OWNER.NAME"
+    // of the objects it was compiled against), replaced as a whole.
+    virtual void setDependencies(const std::string& /*owner*/, const std::string& /*name*/,
+                                 const std::string& /*type*/, const std::vector<std::string>& /*referenced*/)
+    {
+    }
     // ALTER TRIGGER ... ENABLE / DISABLE; a disabled trigger keeps its source
     // and status but does not fire.
     virtual void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) = 0;

@@ -60,6 +60,10 @@ TEST_F(PlsqlTest, ReplacingOrDroppingATypeInvalidatesItsUnits)
     run("BEGIN show_total; END;");
     EXPECT_EQ(output(), "3.5");
     EXPECT_EQ(status(), (Rows{"SHOW_TOTAL VALID", "TOTAL VALID"}));
+    EXPECT_EQ(rows("SELECT name, type, referenced_owner, referenced_name, referenced_type FROM user_dependencies "
+                   "WHERE name IN ('TOTAL', 'SHOW_TOTAL') ORDER BY 1, 4"),
+              (Rows{"SHOW_TOTAL|PROCEDURE|DEMO|NUM_TAB|TYPE", "SHOW_TOTAL|PROCEDURE|DEMO|TOTAL|FUNCTION",
+                    "TOTAL|FUNCTION|DEMO|NUM_TAB|TYPE"}));
 
     run("CREATE OR REPLACE TYPE num_tab AS TABLE OF NUMBER(1,1)");
     EXPECT_EQ(status(), (Rows{"SHOW_TOTAL INVALID", "TOTAL INVALID"}));
@@ -80,6 +84,7 @@ TEST_F(PlsqlTest, TableOfACollectionJoinsAndFiltersLikeATable)
 {
     run("CREATE TYPE num_tab AS TABLE OF NUMBER");
     run("CREATE TYPE str_tab AS TABLE OF VARCHAR2(30)");
+    run("CREATE TYPE day_tab AS TABLE OF DATE");
     run("CREATE OR REPLACE FUNCTION dept_ids RETURN num_tab IS BEGIN RETURN num_tab(20, 30, 99); END;");
     run("CREATE OR REPLACE PACKAGE pk IS TYPE pt IS TABLE OF NUMBER; END;");
     struct Case {
@@ -113,6 +118,13 @@ TEST_F(PlsqlTest, TableOfACollectionJoinsAndFiltersLikeATable)
         {"DECLARE v num_tab := num_tab(1234567890.123456789012345678901234567, -0.5, 3); n NUMBER; BEGIN "
          "v.DELETE(3); FOR r IN (SELECT column_value c FROM TABLE(v)) LOOP DBMS_OUTPUT.PUT_LINE(r.c); END LOOP; END;",
          "1234567890.123456789012345678901234567\n-.5"},
+        // COLUMN_VALUE has the element's type in the loop's record.
+        {"DECLARE v day_tab := day_tab(DATE '2024-02-29'); BEGIN FOR r IN (SELECT column_value d FROM TABLE(v)) "
+         "LOOP DBMS_OUTPUT.PUT_LINE(TO_CHAR(r.d + 1, 'YYYY-MM-DD')); END LOOP; END;",
+         "2024-03-01"},
+        {"DECLARE v num_tab := num_tab(9, 10); BEGIN FOR r IN (SELECT column_value n FROM TABLE(v) ORDER BY 1) "
+         "LOOP DBMS_OUTPUT.PUT_LINE(TO_CHAR(r.n, '099')); END LOOP; END;",
+         " 009\n 010"},
         // A package type is allowed in TABLE() (12c and later).
         {"DECLARE v pk.pt := pk.pt(4, 5); n NUMBER; BEGIN SELECT SUM(column_value) INTO n FROM TABLE(v); "
          "DBMS_OUTPUT.PUT_LINE(n); END;",

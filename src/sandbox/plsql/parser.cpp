@@ -1210,7 +1210,9 @@ private:
                 do {
                     into->into.push_back(target());
                 } while (accept(","));
-                text += " ";
+                // Blanks where the INTO clause was: what follows keeps its line and column.
+                for (char c : src_.substr(t.begin, cur().begin - t.begin))
+                    text += c == '\n' || c == '\r' ? c : ' ';
                 segStart = cur().begin;
                 continue;
             }

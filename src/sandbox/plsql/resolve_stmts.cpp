@@ -448,7 +448,7 @@ void Resolver::sqlNames(SqlText& q)
         }
     }
     q.names = std::move(kept);
-    checkTableOperands(q);
+    tableOperands(q);
     for (const auto& b : q.binds)
         q.bindIndex.push_back(bindIndex(b));
     std::vector<SqlText::Element> elements;

@@ -23,14 +23,9 @@ bool sqlElement(const Type* t)
 
 CompileResult compileSchemaType(CompileEnv& env, std::string_view source, const std::string& owner)
 {
-    CompileResult res;
     auto ps = parseSource(source);
-    res.unit = std::make_shared<Unit>();
+    CompileResult res = startUnit(ps, owner, "TYPE");
     Unit& u = *res.unit;
-    u.owner = owner;
-    u.name = ps.name;
-    u.type = "TYPE";
-    res.errors = ps.errors;
     u.spec = std::move(ps.packageBlock);
     if (res.errors.empty() && u.spec && !u.spec->decls.empty() && u.spec->decls[0].type) {
         Scope scope;
@@ -87,7 +82,7 @@ const Type* Resolver::schemaType(const std::vector<std::string>& name, Pos p)
     return it->second.type;
 }
 
-void Resolver::checkTableOperands(const SqlText& q)
+void Resolver::tableOperands(SqlText& q)
 {
     // Oracle 12c and later take collections of package types in TABLE();
     // a type declared in a block or subprogram stays PL/SQL's own.
@@ -95,6 +90,7 @@ void Resolver::checkTableOperands(const SqlText& q)
     auto at = [&q](const Token& k) {
         return k.line == 1 ? Pos{q.pos.line, q.pos.col + k.col - 1} : Pos{q.pos.line + k.line - 1, k.col};
     };
+    std::vector<std::pair<size_t, std::string>> typed;   // where the element type goes, and which
     for (size_t i = 0; i + 3 < t.size(); ++i) {
         if (!t[i].isWord("TABLE") || !t[i + 1].isOp("("))
             continue;
@@ -110,15 +106,28 @@ void Resolver::checkTableOperands(const SqlText& q)
             continue;
         for (const auto& [n, e] : q.names) {
             const Type* ty = n == name && e ? e->type : nullptr;
-            if (!ty || !ty->isCollection() || ty->schemaLevel || !ty->package.empty())
+            if (!ty || !ty->isCollection())
                 continue;
-            Pos p = at(t[i + 2]);
-            errors->push_back({p.line, p.col, "PLS-00642: local collection types not allowed in SQL statements", 642});
-            p = at(t[i]);
-            errors->push_back({p.line, p.col, "PL/SQL: ORA-22905: cannot access rows from a non-nested table item", 0});
-            fail(q.pos, "PL/SQL: SQL Statement ignored", 0);
+            if (!ty->schemaLevel && ty->package.empty()) {
+                Pos p = at(t[i + 2]);
+                errors->push_back({p.line, p.col, "PLS-00642: local collection types not allowed in SQL statements", 642});
+                p = at(t[i]);
+                errors->push_back({p.line, p.col, "PL/SQL: ORA-22905: cannot access rows from a non-nested table item", 0});
+                fail(q.pos, "PL/SQL: SQL Statement ignored", 0);
+            }
+            const Type* el = ty->element;
+            const char* sqlType = !el                       ? nullptr
+                                  : el->isNumeric()         ? "NUMBER"
+                                  : el->isString()          ? "VARCHAR2"
+                                  : el->kind == TypeKind::Date ? "DATE"
+                                                            : nullptr;
+            if (sqlType)
+                typed.emplace_back(t[j + 1].begin, sqlType);
+            break;
         }
     }
+    for (auto it = typed.rbegin(); it != typed.rend(); ++it)
+        q.text.insert(it->first, ", '" + it->second + "'");
 }
 
 } // namespace sandbox::plsql

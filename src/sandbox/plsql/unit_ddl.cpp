@@ -8,6 +8,17 @@ namespace sandbox::plsql {
 
 namespace {
 
+// What ALL_DEPENDENCIES lists for a compiled unit: what it refers to, itself aside.
+std::vector<std::string> referencedObjects(const Unit* u)
+{
+    std::vector<std::string> out;
+    if (u)
+        for (const std::string& d : u->dependencies)
+            if (d != u->owner + "." + u->name)
+                out.push_back(d);
+    return out;
+}
+
 // The one error a package body gets while its specification does not compile.
 std::vector<CompileError> invalidSpec(const std::string& owner, const std::string& name)
 {
@@ -86,6 +97,7 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
         if (body)
             d.setCompileResult(owner, h.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(owner, h.name)));
     }
+    d.setDependencies(owner, h.name, h.kind, referencedObjects(e.unit.get()));
     invalidate(s, owner, h.name);
     libraryCache_->redefined(owner + "." + h.name);
     // The session's state of a replaced package is discarded.
@@ -191,6 +203,7 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     Entry e = compileStored(s, u.owner, u.name, kind, spec, hasBody ? &bodyLines : nullptr, errors, bodyErrors, nullptr);
     if (u.kind != "PACKAGE BODY")
         d.setCompileResult(u.owner, u.name, kind, errorRows(errors));
+    d.setDependencies(u.owner, u.name, u.kind, referencedObjects(e.unit.get()));
     if (kind == "TYPE")
         d.setTypeAttributes(u.owner, u.name, errors.empty() && e.unit ? typeAttributes(*e.unit) : TypeAttributes{});
     if (hasBody)

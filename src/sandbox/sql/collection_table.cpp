@@ -6,6 +6,7 @@
 #include "sandbox/sql/sqlite_values.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace sandbox::sql {
@@ -18,9 +19,11 @@ struct CollCursor {
     size_t at = 0;
 };
 
-int connect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** out, char**)
+// `aux`: the declaration of COLUMN_VALUE ("COLUMN_VALUE NUMBER").
+int connect(sqlite3* db, void* aux, int, const char* const*, sqlite3_vtab** out, char**)
 {
-    int rc = sqlite3_declare_vtab(db, "CREATE TABLE x(COLUMN_VALUE, COLL HIDDEN)");
+    std::string decl = std::string("CREATE TABLE x(") + static_cast<const char*>(aux) + ", COLL HIDDEN)";
+    int rc = sqlite3_declare_vtab(db, decl.c_str());
     if (rc != SQLITE_OK)
         return rc;
     *out = static_cast<sqlite3_vtab*>(sqlite3_malloc(sizeof(sqlite3_vtab)));
@@ -141,7 +144,13 @@ const sqlite3_module* collectionModule()
 
 void registerCollectionTable(sqlite3* db)
 {
-    sqlite3_create_module(db, "ORA_COLLECTION", collectionModule(), nullptr);
+    // Typed variants for an element type known when the statement is written.
+    static const char* const variants[][2] = {{"ORA_COLLECTION", "COLUMN_VALUE"},
+                                              {"ORA_COLLECTION_NUMBER", "COLUMN_VALUE NUMBER"},
+                                              {"ORA_COLLECTION_VARCHAR2", "COLUMN_VALUE VARCHAR2(4000)"},
+                                              {"ORA_COLLECTION_DATE", "COLUMN_VALUE DATE"}};
+    for (const auto& v : variants)
+        sqlite3_create_module(db, v[0], collectionModule(), const_cast<char*>(v[1]));
 }
 
 } // namespace sandbox::sql

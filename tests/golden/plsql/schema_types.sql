@@ -23,6 +23,7 @@ declare
   v num_tab := num_tab(10, 20, 30);
   n name_list := name_list('a', 'b');
   g num_grid := num_grid(num_tab(1), num_tab(2, 3));
+  row2 num_tab;
   d day_list := day_list(date '2024-01-05');
 begin
   v.extend;
@@ -30,7 +31,8 @@ begin
   v.delete(2);
   dbms_output.put_line('count ' || v.count || ' first ' || v.first || ' last ' || v.last || ' next ' || v.next(1));
   dbms_output.put_line('limit ' || n.limit || ' count ' || n.count || ' ' || n(2));
-  dbms_output.put_line('grid ' || g.count || ' ' || g(2).count || ' ' || g(2)(2));
+  row2 := g(2);
+  dbms_output.put_line('grid ' || g.count || ' ' || g(2).count || ' ' || row2(2));
   dbms_output.put_line('day ' || to_char(d(1), 'YYYY-MM-DD'));
   n.extend(2);
 exception
@@ -57,6 +59,8 @@ end;
 /
 select object_name, argument_name, position, data_level, data_type, in_out, type_owner, type_name, type_subname
   from user_arguments where object_name in ('EVENS', 'SHOW_ALL') and data_level = 0 order by object_name, sequence;
+select name, type, referenced_owner, referenced_name, referenced_type from user_dependencies
+  where name in ('EVENS', 'SHOW_ALL', 'NUM_GRID') and referenced_owner = 'DEMO' order by name, referenced_name;
 create synonym nums for num_tab;
 declare
   a nums := nums(1, 2, 3);

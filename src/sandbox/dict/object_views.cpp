@@ -1,9 +1,10 @@
-// type_views.cpp - the dictionary views of schema collection types.
-#include "sandbox/dict/type_views.h"
+// object_views.cpp - the dictionary views of schema collection types and
+// of the dependencies of stored units.
+#include "sandbox/dict/object_views.h"
 
 namespace sandbox::dict {
 
-const std::string& typeViewsSql()
+const std::string& objectViewsSql()
 {
     // A type compiled with errors has no attributes: ALL_TYPES shows it
     // INCOMPLETE, ALL_COLL_TYPES not at all.
@@ -42,6 +43,19 @@ CREATE VIEW "SYS.USER_COLL_TYPES" AS SELECT
   TYPE_NAME, COLL_TYPE, UPPER_BOUND, ELEM_TYPE_MOD, ELEM_TYPE_OWNER, ELEM_TYPE_NAME, LENGTH, PRECISION, SCALE,
   CHARACTER_SET_NAME, ELEM_STORAGE, NULLS_STORED, CHAR_USED
 FROM "SYS.ALL_COLL_TYPES" WHERE OWNER = ORA_USER();
+CREATE VIEW "SYS.ALL_DEPENDENCIES" AS SELECT
+  O.OWNER AS OWNER, O.OBJECT_NAME AS NAME, O.OBJECT_TYPE AS TYPE, R.OWNER AS REFERENCED_OWNER,
+  R.OBJECT_NAME AS REFERENCED_NAME, R.OBJECT_TYPE AS REFERENCED_TYPE, NULL AS REFERENCED_LINK_NAME,
+  'HARD' AS DEPENDENCY_TYPE
+FROM "SYS.PROPS$" P
+JOIN "SYS.OBJ$" O ON P.NAME > 'DEP$' AND P.NAME < 'DEP%' AND
+                     substr(P.NAME, 5, instr(P.NAME, '.') - 5) = CAST(O.OBJECT_ID AS TEXT)
+JOIN "SYS.OBJ$" R ON R.OWNER = substr(P.VALUE, 1, instr(P.VALUE, '.') - 1) AND
+                     R.OBJECT_NAME = substr(P.VALUE, instr(P.VALUE, '.') + 1) AND
+                     R.OBJECT_TYPE NOT IN ('PACKAGE BODY', 'TYPE BODY');
+CREATE VIEW "SYS.USER_DEPENDENCIES" AS SELECT
+  NAME, TYPE, REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE, REFERENCED_LINK_NAME, DEPENDENCY_TYPE
+FROM "SYS.ALL_DEPENDENCIES" WHERE OWNER = ORA_USER();
 )SQL";
     return sql;
 }
