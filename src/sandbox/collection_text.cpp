@@ -9,6 +9,22 @@ namespace sandbox {
 
 namespace {
 
+// Upper-case hex digits, two per byte, as RAW's text form writes them.
+std::optional<std::string> hexBytes(std::string_view hex)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    if (hex.empty() || hex.size() % 2)
+        return std::nullopt;
+    std::string out;
+    for (size_t k = 0; k < hex.size(); k += 2) {
+        int hi = digit(hex[k]), lo = digit(hex[k + 1]);
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        out += static_cast<char>(hi * 16 + lo);
+    }
+    return out;
+}
+
 // A quoted string at t[i] ('it''s'); advances i past it.
 std::optional<std::string> quoted(std::string_view t, size_t& i)
 {
@@ -42,6 +58,7 @@ std::string collectionText(const std::string& typeName, const std::vector<Value>
         case Value::Kind::Null: out += "NULL"; break;
         case Value::Kind::Number: out += v.asNumber().toString(); break;
         case Value::Kind::Date: out += "DATE '" + sql::storedDate(v.asDate()) + "'"; break;
+        case Value::Kind::Raw: out += "HEXTORAW('" + v.toText() + "')"; break;
         default: {
             out += '\'';
             for (char c : v.toText()) {
@@ -80,6 +97,14 @@ std::optional<std::vector<Value>> collectionElements(std::string_view t)
             if (!s)
                 return std::nullopt;
             out.push_back(Value::string(std::move(*s)));
+        } else if (t.substr(i, 9) == "HEXTORAW(") {
+            i += 9;
+            auto s = quoted(t, i);
+            auto bytes = s ? hexBytes(*s) : std::nullopt;
+            if (!bytes || i >= t.size() || t[i] != ')')
+                return std::nullopt;
+            ++i;
+            out.push_back(Value::raw(std::move(*bytes)));
         } else if (t.substr(i, 5) == "DATE ") {
             i += 5;
             auto s = quoted(t, i);

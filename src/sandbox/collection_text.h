@@ -1,9 +1,9 @@
 // collection_text.h - a nested table or varray as SQL passes it around: one
 // text value, written as Oracle displays a collection ("NUM_TAB(1, 'a',
 // NULL)"), that TABLE(collection) reads back into rows. Elements are
-// NUMBER (exact, text-minimum form), strings (quoted, quotes doubled) and
-// DATE (DATE 'YYYY-MM-DD HH24:MI:SS', to the second); nothing in it is ever
-// run as SQL.
+// NUMBER (exact, text-minimum form), strings (quoted, quotes doubled), DATE
+// (DATE 'YYYY-MM-DD HH24:MI:SS', to the second) and RAW (HEXTORAW('0AFF'));
+// nothing in it is ever run as SQL.
 #pragma once
 
 #include "sandbox/value.h"

@@ -1,5 +1,5 @@
 // value.h - the values the sandbox server computes with: Oracle NUMBER as a
-// decimal, DATE, character strings, BOOLEAN (PL/SQL only) and NULL.
+// decimal, DATE, character strings, BOOLEAN (PL/SQL only), RAW bytes and NULL.
 #pragma once
 
 #include <compare>
@@ -89,7 +89,8 @@ struct DateTime {
 // Oracle treats '' as NULL, and Value::string("") yields NULL.
 class Value {
 public:
-    enum class Kind { Null, Number, String, Date, Boolean };
+    enum class Kind { Null, Number, String, Date, Boolean,
+                      Raw };
 
     Value() = default;  // NULL
     static Value null() { return Value(); }
@@ -98,6 +99,8 @@ public:
     static Value string(std::string s) { Value v; if (!s.empty()) v.v_ = std::move(s); return v; }
     static Value date(DateTime d) { Value v; v.v_ = d; return v; }
     static Value boolean(bool b) { Value v; v.v_ = b; return v; }
+    // RAW bytes; as Oracle, a zero-length RAW is NULL.
+    static Value raw(std::string bytes) { Value v; if (!bytes.empty()) v.v_ = RawBytes{std::move(bytes)}; return v; }
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -106,9 +109,11 @@ public:
     const std::string& asString() const { return std::get<std::string>(v_); }
     DateTime asDate() const { return std::get<DateTime>(v_); }
     bool asBoolean() const { return std::get<bool>(v_); }
+    const std::string& asRaw() const { return std::get<RawBytes>(v_).bytes; }
 
     // Implicit conversion to text as Oracle does it (NUMBER in text-minimum
-    // form, DATE as DD-MON-RR, BOOLEAN as TRUE/FALSE); NULL gives "".
+    // form, DATE as DD-MON-RR, BOOLEAN as TRUE/FALSE, RAW as upper-case
+    // hex); NULL gives "".
     std::string toText() const;
     // Implicit conversion to NUMBER; throws OraError ORA-06502 (character to
     // number conversion error) for text that is not a number. NULL gives nullopt.
@@ -117,7 +122,18 @@ public:
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
-    std::variant<std::monostate, Number, std::string, DateTime, bool> v_;
+    struct RawBytes {
+        std::string bytes;
+        friend bool operator==(const RawBytes&, const RawBytes&) = default;
+    };
+    std::variant<std::monostate, Number, std::string, DateTime, bool,
+                 RawBytes> v_;
 };
+
+// RAW bytes as Oracle shows them: two upper-case hex digits a byte.
+std::string rawToHex(std::string_view bytes);
+// Hex text as RAW bytes (HEXTORAW): an odd count of digits reads as if led by
+// a 0; nullopt when a character is no hex digit (callers raise ORA-01465).
+std::optional<std::string> hexToRaw(std::string_view hex);
 
 } // namespace sandbox

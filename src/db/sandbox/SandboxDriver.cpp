@@ -97,6 +97,7 @@ OraValue fromSandboxValue(const sandbox::Value& value)
         return OraValue::Date(DateFromDateTime(value.asDate()));
     case sandbox::Value::Kind::String:
     case sandbox::Value::Kind::Boolean:
+    case sandbox::Value::Kind::Raw:   // as Oracle's clients show it: hex text
         break;
     }
     return value.toText();
@@ -115,6 +116,7 @@ DriverColumn::Type toDriver(sandbox::Column::Type type)
     case sandbox::Column::Type::Number: return DriverColumn::Type::Number;
     case sandbox::Column::Type::String: return DriverColumn::Type::String;
     case sandbox::Column::Type::Date: return DriverColumn::Type::Date;
+    case sandbox::Column::Type::Raw: return DriverColumn::Type::String;
     }
     return DriverColumn::Type::String;
 }

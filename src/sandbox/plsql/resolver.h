@@ -179,6 +179,7 @@ private:
     void target(ExprPtr& e);
     static bool isTarget(const Expr& e);
     void expr(ExprPtr& e);
+    void castExpr(CastExpr& c);
     void binaryType(BinaryExpr& b);
     static std::string opName(BinOp op);
 

@@ -81,6 +81,7 @@ std::string toText(const Val& v)
     case Val::K::Str: return v.asStr();
     case Val::K::Date: return v.asDate().toString();
     case Val::K::Bool: return v.asBool() ? "TRUE" : "FALSE";
+    case Val::K::Raw: return rawToHex(v.asStr());
     default: throwValueError();
     }
 }
@@ -369,6 +370,7 @@ Value toValue(const Val& v)
     case Val::K::Str: return Value::string(v.asStr());
     case Val::K::Date: return Value::date(v.asDate());
     case Val::K::Bool: return Value::boolean(v.asBool());
+    case Val::K::Raw: return Value::raw(v.asStr());
     default: return {};
     }
 }
@@ -380,6 +382,7 @@ Val fromValue(const Value& v)
     case Value::Kind::String: return Val::str(v.asString());
     case Value::Kind::Date: return Val::date(v.asDate());
     case Value::Kind::Boolean: return Val::boolean(v.asBoolean());
+    case Value::Kind::Raw: return Val::raw(v.asRaw());
     default: return {};
     }
 }

@@ -7,6 +7,7 @@
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
 #include "sandbox/sql/library.h"
+#include "sandbox/sql/library_cast.h"
 #include "sandbox/sql/library_support.h"
 #include "sandbox/sql/regexp.h"
 #include "sandbox/sql/sqlite_values.h"
@@ -184,6 +185,7 @@ const Entry kFunctions[] = {
     {"ORA_ASCII", shared<fnAscii>, true}, {"ORA_AS_DATE_OF", fnAsDateOf, true}, {"ORA_SYSDATE", fnSysdate, false}, {"ORA_USER", fnUser, false},
     {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false}, {"ORA_TOO_LARGE", fnTooLarge, false},
     {"ORA_TRANSLATE", shared<fnTranslate>, true}, {"ORA_REMAINDER", shared<fnRemainder>, true},
+    {"ORA_CAST", shared<fnCast>, true},
 };
 
 struct Bound {

@@ -16,7 +16,7 @@ create type bad_tab as table of no_such_type;
 /
 select object_name, object_type, status from user_objects where object_type = 'TYPE' order by object_name;
 select name, type, line, text from user_source where type = 'TYPE' order by name, line;
-select name, type, line, position, text from user_errors where name = 'BAD_TAB' order by sequence;
+select name, type, line, position, text from user_errors where name = 'BAD_TAB' order by line, position;
 create type num_tab as table of integer;
 /
 declare
