@@ -87,6 +87,19 @@ public:
     virtual bool userExists(const std::string& user) = 0;
     // Every stored object of one type (all owners), oldest first.
     virtual std::vector<ObjectInfo> objectsOfType(const std::string& type) = 0;
+    // What ALL_TYPES and ALL_COLL_TYPES show of a schema collection type
+    // ("COLL_TYPE" -> "TABLE", "UPPER_BOUND" -> "3" ...), replaced as a whole;
+    // dropping the type drops them.
+    virtual void setTypeAttributes(const std::string& /*owner*/, const std::string& /*name*/,
+                                   const std::vector<std::pair<std::string, std::string>>& /*attributes*/)
+    {
+    }
+    // What ALL_DEPENDENCIES shows a stored unit referring to ("OWNER.NAME"
+    // of the objects it was compiled against), replaced as a whole.
+    virtual void setDependencies(const std::string& /*owner*/, const std::string& /*name*/,
+                                 const std::string& /*type*/, const std::vector<std::string>& /*referenced*/)
+    {
+    }
     // ALTER TRIGGER ... ENABLE / DISABLE; a disabled trigger keeps its source
     // and status but does not fire.
     virtual void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) = 0;
@@ -207,8 +220,8 @@ public:
 
     // True for the statements the engine runs: anonymous blocks (DECLARE,
     // BEGIN), CREATE [OR REPLACE] FUNCTION | PROCEDURE | PACKAGE [BODY] |
-    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE | TRIGGER, ALTER
-    // FUNCTION | PROCEDURE | PACKAGE ... COMPILE, ALTER TRIGGER, ALTER
+    // TRIGGER | TYPE, DROP FUNCTION | PROCEDURE | PACKAGE | TRIGGER | TYPE, ALTER
+    // FUNCTION | PROCEDURE | PACKAGE | TYPE ... COMPILE, ALTER TRIGGER, ALTER
     // SESSION SET PLSQL_DEBUG, CALL.
     virtual bool handles(std::string_view statement) const = 0;
 

@@ -7,6 +7,7 @@
 #include "sandbox/dict/passwords.h"
 #include "sandbox/dict/sqlite_dictionary.h"
 #include "sandbox/dict/synonyms.h"
+#include "sandbox/dict/typed_columns.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/errors.h"
 #include "sandbox/sql/formats.h"
@@ -514,6 +515,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             }
             if (tr.asQuery) createTableAs(tr);
             else runAll();
+            if (tr.kind == StatementKind::CreateTable) dict::refuseTypedColumns(db_, tr.owner, tr.name);
             if (tr.kind == StatementKind::CreateTable) dict::recordConstraints(db_, tr.owner, tr.name, tr.constraints);
             break;
         }
@@ -615,6 +617,7 @@ ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)
             for (const std::string& t : triggers) execPlain(("DROP TRIGGER " + quoted(t)).c_str());
             runAll();
             std::string table = tr.newName.empty() ? tr.name : tr.newName;
+            dict::refuseTypedColumns(db_, tr.owner, table);
             std::vector<std::pair<std::string, std::string>> columns;
             {
                 sql::Stmt c(db_, "SELECT name, type FROM pragma_table_info(?1)");

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)sandbox::plsql::compilePackage(env, text, nullptr, "DEMO");
     else if (parsed.kind == sandbox::plsql::SourceKind::Procedure || parsed.kind == sandbox::plsql::SourceKind::Function)
         (void)sandbox::plsql::compileRoutineUnit(env, text, "DEMO");
+    else if (parsed.kind == sandbox::plsql::SourceKind::Type)
+        (void)sandbox::plsql::compileSchemaType(env, text, "DEMO");
     // A trigger's stored text (TRIGGER name BEFORE ... ON ... body).
     (void)sandbox::plsql::compileTrigger(env, text, sandbox::plsql::parseTriggerHead(text), "DEMO");
     return 0;

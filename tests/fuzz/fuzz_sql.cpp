@@ -2,6 +2,7 @@
 // models, stored NUMBER bytes and regular expressions: any input must end in
 // a result or an OraError, never a crash; stored numbers must read back as
 // they were written.
+#include "sandbox/collection_text.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/script.h"
 #include "sandbox/sql/formats.h"
@@ -31,6 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             sandbox::sql::translate(s.text, options);
         } catch (const sandbox::OraError&) {
         }
+    }
+
+    // A collection's text form (TABLE(collection)): what reads as one writes
+    // back to the same text.
+    if (auto elements = sandbox::collectionElements(text)) {
+        std::string again = sandbox::collectionText("T", *elements);
+        auto reread = sandbox::collectionElements(again);
+        if (!reread || *reread != *elements)
+            __builtin_trap();
     }
 
     // First line: a format model; the rest: a value to format or parse with it.

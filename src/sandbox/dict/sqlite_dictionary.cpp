@@ -87,6 +87,44 @@ void SqliteDictionary::removeObject(int64_t id)
         Stmt s(db(), sql);
         s.bind(1, id).run();
     }
+    replaceProps(typeKeyPrefix(id), {});
+    replaceProps(dependencyKeyPrefix(id), {});
+}
+
+std::string SqliteDictionary::typeKeyPrefix(int64_t objectId) { return "TYPE$" + std::to_string(objectId) + "."; }
+
+std::string SqliteDictionary::dependencyKeyPrefix(int64_t objectId) { return "DEP$" + std::to_string(objectId) + "."; }
+
+void SqliteDictionary::replaceProps(const std::string& prefix,
+                                    const std::vector<std::pair<std::string, std::string>>& rows)
+{
+    Stmt d(db(), "DELETE FROM \"SYS.PROPS$\" WHERE substr(NAME, 1, length(?1)) = ?1");
+    d.bind(1, prefix).run();
+    Stmt s(db(), "INSERT INTO \"SYS.PROPS$\" (NAME, VALUE) VALUES (?1, ?2)");
+    for (const auto& [key, value] : rows) {
+        s.reset();
+        s.bind(1, prefix + key).bindOrNull(2, value).run();
+    }
+}
+
+void SqliteDictionary::setTypeAttributes(const std::string& owner, const std::string& name,
+                                         const std::vector<std::pair<std::string, std::string>>& attributes)
+{
+    session_.runDdl([&] {
+        if (std::optional<ObjectInfo> o = findObject(owner, name, "TYPE"))
+            replaceProps(typeKeyPrefix(o->objectId), attributes);
+    });
+}
+
+void SqliteDictionary::setDependencies(const std::string& owner, const std::string& name, const std::string& type,
+                                       const std::vector<std::string>& referenced)
+{
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const std::string& r : referenced) rows.emplace_back(std::to_string(rows.size() + 1), r);
+    session_.runDdl([&] {
+        if (std::optional<ObjectInfo> o = findObject(owner, name, type))
+            replaceProps(dependencyKeyPrefix(o->objectId), rows);
+    });
 }
 
 void SqliteDictionary::touchObject(int64_t id)

@@ -38,6 +38,10 @@ public:
                                          const std::string& type) override;
     bool userExists(const std::string& user) override;
     std::vector<ObjectInfo> objectsOfType(const std::string& type) override;
+    void setTypeAttributes(const std::string& owner, const std::string& name,
+                           const std::vector<std::pair<std::string, std::string>>& attributes) override;
+    void setDependencies(const std::string& owner, const std::string& name, const std::string& type,
+                         const std::vector<std::string>& referenced) override;
     void setTriggerEnabled(const std::string& owner, const std::string& name, bool enabled) override;
     bool triggerEnabled(const std::string& owner, const std::string& name) override;
 
@@ -51,6 +55,12 @@ public:
 
 private:
     static std::string disabledKey(const std::string& owner, const std::string& name);
+    // Where SYS.PROPS$ keeps a type's attributes ("TYPE$<object id>.<attribute>")
+    // and a unit's references ("DEP$<object id>.<n>" -> "OWNER.NAME").
+    static std::string typeKeyPrefix(int64_t objectId);
+    static std::string dependencyKeyPrefix(int64_t objectId);
+    // Replaces the SYS.PROPS$ rows under `prefix` with `rows` (keys after the prefix).
+    void replaceProps(const std::string& prefix, const std::vector<std::pair<std::string, std::string>>& rows);
     void writeErrors(int64_t objectId, const std::vector<ErrorRow>& errors);
     sqlite3* db() const;
 

@@ -91,6 +91,15 @@ private:
     // (ORA-04021 when the wait times out), before DDL changes it.
     void lockForDdl(SessionServices& s, const std::string& owner, const std::string& name);
 
+    // CREATE [OR REPLACE] TYPE and DROP TYPE (type_ddl.cpp): the forms not
+    // built are ORA-03001; a type other types are built on is replaced or
+    // dropped only with FORCE (ORA-02303).
+    void checkCreateType(SessionServices& s, const std::string& text, size_t sourceStart, const std::string& owner,
+                         const std::string& name, bool replace);
+    void checkDropType(SessionServices& s, const std::string& owner, const std::string& name, bool force);
+    // The schema types built on type owner.name.
+    std::vector<std::string> typeDependents(SessionServices& s, const std::string& owner, const std::string& name);
+
     struct TriggerCache;
     static std::shared_ptr<TriggerCache> newTriggerCache();
     // The compiled body of a trigger; ORA-04098 when it does not compile.
@@ -153,6 +162,9 @@ std::string joinSource(const std::vector<std::string>& lines);
 std::vector<std::string> splitSource(const std::string& text);
 // ORA-06550 text for the compile errors of an anonymous block.
 std::string formatBlockErrors(const std::vector<CompileError>& errors);
+// ALL_COLL_TYPES attributes of a compiled schema type (type_ddl.cpp).
+using TypeAttributes = std::vector<std::pair<std::string, std::string>>;
+TypeAttributes typeAttributes(const Unit& u);
 // ALL_ARGUMENTS rows of a compiled unit.
 std::vector<ArgumentRow> argumentRows(const Unit& u);
 std::vector<ErrorRow> errorRows(const std::vector<CompileError>& errors);

@@ -61,7 +61,7 @@ SessionServices::Resolver resolverFor(Exec& x, const SqlText& q, Frame* names)
             try {
                 Val v = e->eval(x);
                 x.frame = saved;
-                return toValue(v);
+                return sqlValue(v);
             } catch (...) {
                 x.frame = saved;
                 throw;

@@ -11,4 +11,10 @@ std::unique_ptr<Cursor> runQuery(Exec& x, const SqlText& q, Frame* names);
 Val rowRecord(const std::vector<Value>& row, const Type* rowType);
 Flow cursorLoop(Exec& x, const LoopStmt& loop);
 
+// A value as SQL receives it: a nested table or varray as its text form
+// (sandbox/collection_text.h), NULL when atomically null (sql_collections.cpp).
+Value sqlValue(const Val& v);
+// A schema collection type's constructor called from SQL: its text form.
+SqlFunction typeConstructor(std::shared_ptr<const Unit> unit);
+
 } // namespace sandbox::plsql

@@ -72,6 +72,19 @@ public:
                 expect(";");
                 out_.packageBlock = std::move(b);
                 expectEnd();
+            } else if (t.isWord("TYPE")) {
+                // A schema-level collection type: one type declaration.
+                out_.kind = SourceKind::Type;
+                auto b = std::make_unique<Block>();
+                b->beginLine = t.line;
+                Decl d;
+                d.k = Decl::K::Type;
+                d.type = typeDecl(&out_.owner);
+                out_.name = d.type->name;
+                b->decls.push_back(std::move(d));
+                b->endLine = cur().line;
+                out_.packageBlock = std::move(b);
+                expectEnd();
             } else {
                 out_.kind = SourceKind::Anonymous;
                 auto r = newRoutine();
@@ -292,7 +305,10 @@ private:
             if (acceptWord("AUTHID")) {
                 if (!acceptWord("CURRENT_USER") && !acceptWord("DEFINER"))
                     syntax("current_user definer");
-            } else if (acceptWord("DETERMINISTIC") || acceptWord("PIPELINED") || acceptWord("PARALLEL_ENABLE")) {
+            } else if (cur().isWord("PIPELINED")) {
+                error(cur(), "PLS-00999: implementation restriction (may be temporary) PIPELINED functions", 999);
+                next();
+            } else if (acceptWord("DETERMINISTIC") || acceptWord("PARALLEL_ENABLE")) {
             } else if (acceptWord("RESULT_CACHE")) {
                 if (accept("(")) {
                     while (!cur().isOp(")") && cur().kind != Tok::End)
@@ -531,14 +547,28 @@ private:
 
     // type_decl ::= TYPE name IS {RECORD (fields) | TABLE OF t [INDEX BY t] | VARRAY(n) OF t | REF CURSOR} ;
     //             | SUBTYPE name IS type [NOT NULL] ;
-    std::unique_ptr<TypeDecl> typeDecl()
+    // A schema-level type (`schemaOwner` given) is TYPE [owner.]name [FORCE] {IS | AS} ...
+    std::unique_ptr<TypeDecl> typeDecl(std::string* schemaOwner = nullptr)
     {
         auto d = std::make_unique<TypeDecl>();
         bool subtype = cur().isWord("SUBTYPE");
         next();
         d->pos = pos();
         d->name = ident();
-        expectWord("IS");
+        if (schemaOwner) {
+            if (accept(".")) {
+                *schemaOwner = d->name;
+                d->pos = pos();
+                d->name = ident();
+            }
+            acceptWord("FORCE");
+            if (!acceptWord("IS") && !acceptWord("AS"))
+                syntax("is as");
+            if (!cur().isWord("TABLE") && !cur().isWord("VARRAY") && !cur().isWord("VARYING"))
+                syntax("table varray varying");
+        } else {
+            expectWord("IS");
+        }
         if (subtype) {
             d->form = TypeDecl::Form::Subtype;
             d->element = typeSpec();
@@ -571,8 +601,10 @@ private:
             d->form = TypeDecl::Form::Table;
             expectWord("OF");
             d->element = typeSpec();
-            if (acceptWord("NOT"))
+            if (acceptWord("NOT")) {
                 expectWord("NULL");
+                d->notNull = true;
+            }
             if (acceptWord("INDEX")) {
                 expectWord("BY");
                 d->indexBy = typeSpec();
@@ -584,8 +616,10 @@ private:
             expect(")");
             expectWord("OF");
             d->element = typeSpec();
-            if (acceptWord("NOT"))
+            if (acceptWord("NOT")) {
                 expectWord("NULL");
+                d->notNull = true;
+            }
         } else if (acceptWord("REF")) {
             d->form = TypeDecl::Form::RefCursor;
             expectWord("CURSOR");
@@ -594,7 +628,9 @@ private:
         } else {
             syntax("record table varray ref");
         }
-        expect(";");
+        // CREATE TYPE's text may end without one (EXECUTE IMMEDIATE, OCI).
+        if (!schemaOwner || cur().kind != Tok::End)
+            expect(";");
         return d;
     }
 
@@ -1174,7 +1210,9 @@ private:
                 do {
                     into->into.push_back(target());
                 } while (accept(","));
-                text += " ";
+                // Blanks where the INTO clause was: what follows keeps its line and column.
+                for (char c : src_.substr(t.begin, cur().begin - t.begin))
+                    text += c == '\n' || c == '\r' ? c : ' ';
                 segStart = cur().begin;
                 continue;
             }

@@ -18,7 +18,7 @@ struct CompileError {
     int number = 0;       // 103; 0 for the companions
 };
 
-enum class SourceKind { Procedure, Function, Package, PackageBody, Anonymous, Unknown };
+enum class SourceKind { Procedure, Function, Package, PackageBody, Type, Anonymous, Unknown };
 
 struct ParsedSource {
     SourceKind kind = SourceKind::Unknown;
@@ -30,7 +30,8 @@ struct ParsedSource {
 };
 
 // Parses a stored unit as ALL_SOURCE holds it (starting at PROCEDURE, FUNCTION,
-// PACKAGE or PACKAGE BODY) or an anonymous block (DECLARE / BEGIN / <<label>>).
+// PACKAGE, PACKAGE BODY or TYPE, whose `packageBlock` holds its one type
+// declaration) or an anonymous block (DECLARE / BEGIN / <<label>>).
 ParsedSource parseSource(std::string_view source);
 
 // The head of a CREATE statement: what it creates and where the stored text starts.

@@ -47,9 +47,9 @@ bool EngineImpl::handles(std::string_view statement) const
         return isUnitKind(t[i]) || t[i].isWord("TRIGGER") || t[i].isWord("TYPE");
     }
     if (a.isWord("DROP"))
-        return isUnitKind(t[1]) || t[1].isWord("TRIGGER");
+        return isUnitKind(t[1]) || t[1].isWord("TRIGGER") || t[1].isWord("TYPE");
     if (a.isWord("ALTER")) {
-        if (isUnitKind(t[1]) || t[1].isWord("TRIGGER"))
+        if (isUnitKind(t[1]) || t[1].isWord("TRIGGER") || t[1].isWord("TYPE"))
             return true;
         return t[1].isWord("SESSION") && t[2].isWord("SET") && t[3].isWord("PLSQL_DEBUG");
     }

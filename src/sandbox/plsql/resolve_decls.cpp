@@ -92,6 +92,11 @@ void Resolver::typeDecl(TypeDecl& d)
     case TypeDecl::Form::Table:
     case TypeDecl::Form::Varray: {
         const Type* el = resolveType(d.element);
+        if (d.notNull && el && !el->notNull) {
+            Type* strict = unit_.types.copy(*el);
+            strict->notNull = true;
+            el = strict;
+        }
         if (d.form == TypeDecl::Form::Varray) {
             t = unit_.types.make(TypeKind::Varray);
             t->limit = d.limit;

@@ -210,6 +210,13 @@ ExprPtr Resolver::fromSymbol(const Symbol& s, NameExpr& n, size_t& i, Want want,
     }
     case Symbol::K::Unit: {
         const Unit& u = *s.unit;
+        if (u.type == "TYPE") {
+            // A schema type's name calls its constructor.
+            auto it = u.publicSymbols.find(u.name);
+            if (part.name != u.name || it == u.publicSymbols.end())
+                fail(part.pos, "PLS-00201: identifier '" + n.dotted() + "' must be declared", 201);
+            return fromSymbol(it->second, n, i, want, &u);
+        }
         if (u.type != "PACKAGE") {
             ++i;
             if (part.name != u.name)

@@ -449,6 +449,7 @@ void Resolver::sqlNames(SqlText& q)
         }
     }
     q.names = std::move(kept);
+    tableOperands(q);
     for (const auto& b : q.binds)
         q.bindIndex.push_back(bindIndex(b));
     std::vector<SqlText::Element> elements;

@@ -214,8 +214,11 @@ const Type* Resolver::resolveType(const TypeSpec& ts)
             fail(ts.pos, "PLS-00488: '" + n0 + "' must be a type", 488);
         }
         const Type* b = builtinTypeNamed(n0);
-        if (!b)
+        if (!b) {
+            if (const Type* st = schemaType(ts.name, ts.pos))
+                return st;
             fail(ts.pos, "PLS-00201: identifier '" + n0 + "' must be declared", 201);
+        }
         if (!ts.hasConstraint)
             return b;
         Type* t = unit_.types.copy(*b);
@@ -236,6 +239,8 @@ const Type* Resolver::resolveType(const TypeSpec& ts)
     if (auto np = nativePackage(ts.name))
         if (const Type* t = np->type(ts.name.back()))
             return t;
+    if (const Type* st = schemaType(ts.name, ts.pos))
+        return st;
     fail(ts.pos, "PLS-00201: identifier '" + dotted(ts.name) + "' must be declared", 201);
 }
 

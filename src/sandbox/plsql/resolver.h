@@ -37,6 +37,10 @@ struct Scope {
 inline NameExpr* asName(Expr* e) { return e && e->kind == ExprKind::Name ? static_cast<NameExpr*>(e) : nullptr; }
 inline BindExpr* asBind(Expr* e) { return e && e->kind == ExprKind::Bind ? static_cast<BindExpr*>(e) : nullptr; }
 
+// A compile's result with its unit made from a parsed source: owner, name,
+// type ("PROCEDURE" ...) and the syntax errors (semantic.cpp).
+CompileResult startUnit(const ParsedSource& parsed, const std::string& owner, const std::string& type);
+
 class Resolver {
 public:
     Resolver(CompileEnv& env, Unit& unit) : env_(env), unit_(unit) {}
@@ -122,6 +126,13 @@ private:
 
     // The public item `member` of package `pkg` (current schema), or nullptr.
     const Symbol* packageMember(const std::string& pkg, const std::string& member, Pos p);
+
+    // A schema-level type (CREATE TYPE) named `name` or `owner.name`, found
+    // through synonyms too; nullptr when no such object (schema_types.cpp).
+    const Type* schemaType(const std::vector<std::string>& name, Pos p);
+    // TABLE(name) in an SQL text: a block-local collection type is PLS-00642;
+    // otherwise the element type joins the text, TABLE(name, 'NUMBER'), for the SQL layer.
+    void tableOperands(SqlText& q);
 
     // ---- declarations ------------------------------------------------------------------
     void declaration(Decl& d, Block* b);

@@ -111,16 +111,22 @@ void numberOverloads(Unit& u)
 
 } // namespace
 
-CompileResult compileRoutineUnit(CompileEnv& env, std::string_view source, const std::string& owner)
+CompileResult startUnit(const ParsedSource& parsed, const std::string& owner, const std::string& type)
 {
     CompileResult res;
-    auto parsed = parseSource(source);
     res.unit = std::make_shared<Unit>();
-    Unit& u = *res.unit;
-    u.owner = owner;
-    u.name = parsed.name;
-    u.type = parsed.kind == SourceKind::Function ? "FUNCTION" : "PROCEDURE";
+    res.unit->owner = owner;
+    res.unit->name = parsed.name;
+    res.unit->type = type;
     res.errors = parsed.errors;
+    return res;
+}
+
+CompileResult compileRoutineUnit(CompileEnv& env, std::string_view source, const std::string& owner)
+{
+    auto parsed = parseSource(source);
+    CompileResult res = startUnit(parsed, owner, parsed.kind == SourceKind::Function ? "FUNCTION" : "PROCEDURE");
+    Unit& u = *res.unit;
     u.main = parsed.main;
     moveRoutines(parsed, u);
     if (!res.errors.empty() || !u.main || !u.main->body)
@@ -135,14 +141,9 @@ CompileResult compileRoutineUnit(CompileEnv& env, std::string_view source, const
 
 CompileResult compilePackage(CompileEnv& env, std::string_view spec, const std::string* body, const std::string& owner)
 {
-    CompileResult res;
     auto ps = parseSource(spec);
-    res.unit = std::make_shared<Unit>();
+    CompileResult res = startUnit(ps, owner, "PACKAGE");
     Unit& u = *res.unit;
-    u.owner = owner;
-    u.name = ps.name;
-    u.type = "PACKAGE";
-    res.errors = ps.errors;
     moveRoutines(ps, u);
     u.spec = std::move(ps.packageBlock);
     if (!res.errors.empty() || !u.spec)

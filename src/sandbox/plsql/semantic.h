@@ -55,6 +55,9 @@ struct CompileResult {
 CompileResult compileRoutineUnit(CompileEnv& env, std::string_view source, const std::string& owner);
 // A package specification, with its body when `body` is given.
 CompileResult compilePackage(CompileEnv& env, std::string_view spec, const std::string* body, const std::string& owner);
+// A schema-level collection type (CREATE TYPE ... AS TABLE OF / VARRAY): a
+// unit of type "TYPE" whose one public symbol, under its name, is the type.
+CompileResult compileSchemaType(CompileEnv& env, std::string_view source, const std::string& owner);
 struct TriggerHead;
 // A trigger: its body as a routine with the row as parameters (the
 // REFERENCING names; NEW is IN OUT in a BEFORE row trigger), from the stored

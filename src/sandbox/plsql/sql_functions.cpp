@@ -1,6 +1,7 @@
 // sql_functions.cpp - PL/SQL functions called from SQL: native package
 // functions and stored functions (F, OWNER.F, PKG.F, OWNER.PKG.F).
 #include "sandbox/plsql/engine_impl.h"
+#include "sandbox/plsql/interp_sql.h"
 #include "sandbox/plsql/lexer.h"
 
 namespace sandbox::plsql {
@@ -74,6 +75,8 @@ SqlFunction EngineImpl::resolveFunction(SessionServices& s, const std::string& n
                         cands.push_back(r);
         } else if (unit->type == "FUNCTION" && unitName == parts.back()) {
             cands.push_back(unit->main);
+        } else if (unit->type == "TYPE" && unitName == parts.back()) {
+            return typeConstructor(unit);
         }
         if (cands.empty())
             continue;
@@ -124,7 +127,7 @@ SqlFunction EngineImpl::resolveFunction(SessionServices& s, const std::string& n
                 }
                 x.frame = outer ? outer->frame : nullptr;
                 Val v = invoke(x, impl, vals.data(), link);
-                return toValue(v);
+                return sqlValue(v);
             } catch (RaisedException& e) {
                 throw OraError(e.err.code, e.err.fullText());
             } catch (const Cancelled&) {

@@ -39,7 +39,7 @@ bool assignable(const Type* to, const Type* from)
     if (to->kind == TypeKind::Record && from->kind == TypeKind::Record)
         return to == from || to->fields.size() == from->fields.size();
     if (to->isCollection() || from->isCollection())
-        return to == from;
+        return to == from || (to->schemaLevel && from->schemaLevel && to->owner == from->owner && to->name == from->name);
     if (to->kind == TypeKind::RefCursor && from->kind == TypeKind::RefCursor)
         return true;
     return false;

@@ -50,6 +50,7 @@ struct Type {
     bool indexByString = false;    // associative arrays indexed by VARCHAR2
     int limit = 0;                 // varray size limit
     std::string rowtypeOf;         // %ROWTYPE source (table or cursor name) for ALL_ARGUMENTS
+    bool schemaLevel = false;      // CREATE TYPE: one type by owner and name, whichever unit compiled it
 
     bool isNumeric() const { return kind == TypeKind::Number || kind == TypeKind::Integer || kind == TypeKind::PlsInteger; }
     bool isString() const { return kind == TypeKind::Varchar2 || kind == TypeKind::Char; }

@@ -162,6 +162,8 @@ EngineImpl::Entry EngineImpl::compileStored(SessionServices& s, const std::strin
         std::string bodyText = body ? joinSource(*body) : std::string();
         cr = compilePackage(env, joinSource(spec), body ? &bodyText : nullptr, owner);
         cr.unit->bodyOk = body && cr.bodyErrors.empty() && cr.errors.empty();
+    } else if (type == "TYPE") {
+        cr = compileSchemaType(env, joinSource(spec), owner);
     } else {
         cr = compileRoutineUnit(env, joinSource(spec), owner);
     }
@@ -199,7 +201,7 @@ CompileEnv::Found EngineImpl::findUnit(SessionServices& s, const std::string& ow
     std::optional<ObjectInfo> body;
     std::optional<ObjectInfo> obj;
     for (const auto& o : d.objectsNamed(owner, name)) {
-        if (o.type == "PROCEDURE" || o.type == "FUNCTION" || o.type == "PACKAGE") {
+        if (o.type == "PROCEDURE" || o.type == "FUNCTION" || o.type == "PACKAGE" || o.type == "TYPE") {
             type = o.type;
             obj = o;
         } else if (o.type == "PACKAGE BODY") {

@@ -8,6 +8,17 @@ namespace sandbox::plsql {
 
 namespace {
 
+// What ALL_DEPENDENCIES lists for a compiled unit: what it refers to, itself aside.
+std::vector<std::string> referencedObjects(const Unit* u)
+{
+    std::vector<std::string> out;
+    if (u)
+        for (const std::string& d : u->dependencies)
+            if (d != u->owner + "." + u->name)
+                out.push_back(d);
+    return out;
+}
+
 // The one error a package body gets while its specification does not compile.
 std::vector<CompileError> invalidSpec(const std::string& owner, const std::string& name)
 {
@@ -21,12 +32,16 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
     CreateHead h = scanCreateHead(text);
     if (!h.ok)
         throw OraError::make(900, "invalid SQL statement");
-    if (h.kind == "TRIGGER" || h.kind == "TYPE" || h.kind == "TYPE BODY")
+    if (h.kind == "TRIGGER")
         throw OraError::make(3001, "unimplemented feature");
+    if (h.kind == "TYPE BODY")
+        throw OraError::make(3001, "unimplemented feature: CREATE TYPE BODY");
     std::string owner = h.owner.empty() ? s.schema() : h.owner;
     if (!h.owner.empty() && !s.dictionary().userExists(owner))
         throw OraError::make(1918, "user '" + owner + "' does not exist");
     bool replace = upper(text.substr(0, h.sourceStart)).find("REPLACE") != std::string::npos;
+    if (h.kind == "TYPE")
+        checkCreateType(s, text, h.sourceStart, owner, h.name, replace);
     Dictionary& d = s.dictionary();
     for (const auto& o : d.objectsNamed(owner, h.name)) {
         bool sameUnit = o.type == h.kind;
@@ -77,9 +92,12 @@ ExecResult EngineImpl::create(SessionServices& s, const std::string& text)
         if (e.unit)
             args = argumentRows(*e.unit);
         d.storeUnit(owner, h.name, h.kind, lines, args, errorRows(errors));
+        if (h.kind == "TYPE")
+            d.setTypeAttributes(owner, h.name, errors.empty() && e.unit ? typeAttributes(*e.unit) : TypeAttributes{});
         if (body)
             d.setCompileResult(owner, h.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(owner, h.name)));
     }
+    d.setDependencies(owner, h.name, h.kind, referencedObjects(e.unit.get()));
     invalidate(s, owner, h.name);
     libraryCache_->redefined(owner + "." + h.name);
     // The session's state of a replaced package is discarded.
@@ -115,8 +133,9 @@ UnitTarget unitTarget(const std::vector<Token>& t, SessionServices& s)
     size_t i = 1;
     u.kind = t[i].text;
     ++i;
-    if (u.kind == "PACKAGE" && t[i].isWord("BODY")) {
-        u.kind = "PACKAGE BODY";
+    if ((u.kind == "PACKAGE" || u.kind == "TYPE") && t[i].isWord("BODY") &&
+        (t[i + 1].kind == Tok::Ident || t[i + 1].kind == Tok::Quoted)) {
+        u.kind += " BODY";
         ++i;
     }
     if (t[i].kind != Tok::Ident && t[i].kind != Tok::Quoted)
@@ -150,6 +169,8 @@ ExecResult EngineImpl::drop(SessionServices& s, const std::string& text)
     Dictionary& d = s.dictionary();
     if (!d.findObject(u.owner, u.name, u.kind))
         throw OraError::make(4043, "object " + u.name + " does not exist");
+    if (u.kind == "TYPE")
+        checkDropType(s, u.owner, u.name, t[u.after].isWord("FORCE"));
     lockForDdl(s, u.owner, u.name);
     if (u.kind == "PACKAGE" && d.findObject(u.owner, u.name, "PACKAGE BODY"))
         d.dropObject(u.owner, u.name, "PACKAGE BODY");
@@ -182,6 +203,9 @@ ExecResult EngineImpl::alter(SessionServices& s, const std::string& text)
     Entry e = compileStored(s, u.owner, u.name, kind, spec, hasBody ? &bodyLines : nullptr, errors, bodyErrors, nullptr);
     if (u.kind != "PACKAGE BODY")
         d.setCompileResult(u.owner, u.name, kind, errorRows(errors));
+    d.setDependencies(u.owner, u.name, u.kind, referencedObjects(e.unit.get()));
+    if (kind == "TYPE")
+        d.setTypeAttributes(u.owner, u.name, errors.empty() && e.unit ? typeAttributes(*e.unit) : TypeAttributes{});
     if (hasBody)
         d.setCompileResult(u.owner, u.name, "PACKAGE BODY", errorRows(errors.empty() ? bodyErrors : invalidSpec(u.owner, u.name)));
     invalidate(s, u.owner, u.name);

@@ -239,6 +239,7 @@ void registerFunctions(sqlite3* db, FunctionHost* host)
     sqlite3_create_function_v2(db, "ORA_ONE_ROW", 1, SQLITE_UTF8, nullptr, nullptr, oneRowStep, oneRowFinal, nullptr);
     registerNumberFunctions(db);
     registerListagg(db);
+    registerCollectionTable(db);
     for (const Entry& e : kFunctions) {
         int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
         auto* b = new Bound{&e, host};

@@ -37,4 +37,9 @@ void registerNumberFunctions(sqlite3* db);
 // (ORDER BY ...) as an aggregate (listagg.cpp); flags 1 descending, 2 NULLs first.
 void registerListagg(sqlite3* db);
 
+// ORA_COLLECTION(text): the rows of a collection's text form
+// (collection_text.h), one COLUMN_VALUE each; Oracle's TABLE(collection)
+// (collection_table.cpp). Text that is no collection is ORA-22905.
+void registerCollectionTable(sqlite3* db);
+
 } // namespace sandbox::sql

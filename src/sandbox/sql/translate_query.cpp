@@ -486,7 +486,10 @@ std::string Translator::fromClause(Nodes n, std::string* singleAlias)
         if (expectRef) {
             std::string ref;
             std::string defaultAlias;
-            if (node.group()) {
+            if (node.tok.word("TABLE") && at(n, i + 1).group()) {
+                ref = collectionTable(Nodes(n[i + 1].kids));
+                i += 2;
+            } else if (node.group()) {
                 Nodes kids(node.kids);
                 if (!kids.empty() && (kids[0].tok.word("SELECT") || kids[0].tok.word("WITH")))
                     ref = "(" + query(kids) + ")";

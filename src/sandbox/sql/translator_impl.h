@@ -79,6 +79,8 @@ public:
     // `singleAlias` receives the alias of the only table reference, if one.
     std::string fromClause(Nodes n, std::string* singleAlias = nullptr);
     std::string selectList(Nodes list);
+    // TABLE(collection) in FROM: the rows of a collection value (translate_table_collection.cpp).
+    std::string collectionTable(Nodes args);
     // FROM with Oracle's (+) outer joins of `conds` turned into LEFT JOINs
     // (their conditions leave `conds`).
     std::string outerJoins(Nodes fromNodes, std::vector<Nodes>& conds, std::string& singleAlias);

@@ -1,0 +1,1 @@
+TYPE grid AS VARRAY(2) OF num_tab;

@@ -1,0 +1,1 @@
+TYPE num_tab AS TABLE OF NUMBER(7,2) NOT NULL;

@@ -1,0 +1,1 @@
+SELECT e.ename FROM emp e JOIN TABLE(v_name) t ON e.empno = t.column_value WHERE e.deptno IN (SELECT column_value FROM TABLE(f(1)))
