@@ -1,6 +1,9 @@
 // value.h - the values the sandbox server computes with: Oracle NUMBER as a
-// decimal, DATE, character strings, BOOLEAN (PL/SQL only) and NULL.
+// decimal, DATE, character strings, BOOLEAN (PL/SQL only), NULL, and the
+// TIMESTAMP and INTERVAL types of temporal.h.
 #pragma once
+
+#include "sandbox/temporal.h"
 
 #include <compare>
 #include <cstdint>
@@ -89,7 +92,10 @@ struct DateTime {
 // Oracle treats '' as NULL, and Value::string("") yields NULL.
 class Value {
 public:
-    enum class Kind { Null, Number, String, Date, Boolean };
+    enum class Kind {
+        Null, Number, String, Date, Boolean,
+        Timestamp, TimestampTz, IntervalDS, IntervalYM,
+    };
 
     Value() = default;  // NULL
     static Value null() { return Value(); }
@@ -98,6 +104,10 @@ public:
     static Value string(std::string s) { Value v; if (!s.empty()) v.v_ = std::move(s); return v; }
     static Value date(DateTime d) { Value v; v.v_ = d; return v; }
     static Value boolean(bool b) { Value v; v.v_ = b; return v; }
+    static Value timestamp(Timestamp t) { Value v; v.v_ = t; return v; }
+    static Value timestampTz(TimestampTz t) { Value v; v.v_ = t; return v; }
+    static Value intervalDS(IntervalDS i) { Value v; v.v_ = i; return v; }
+    static Value intervalYM(IntervalYM i) { Value v; v.v_ = i; return v; }
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -106,6 +116,11 @@ public:
     const std::string& asString() const { return std::get<std::string>(v_); }
     DateTime asDate() const { return std::get<DateTime>(v_); }
     bool asBoolean() const { return std::get<bool>(v_); }
+    const Timestamp& asTimestamp() const { return std::get<Timestamp>(v_); }
+    const TimestampTz& asTimestampTz() const { return std::get<TimestampTz>(v_); }
+    const IntervalDS& asIntervalDS() const { return std::get<IntervalDS>(v_); }
+    const IntervalYM& asIntervalYM() const { return std::get<IntervalYM>(v_); }
+    bool isTemporal() const { return kind() >= Kind::Timestamp && kind() <= Kind::IntervalYM; }
 
     // Implicit conversion to text as Oracle does it (NUMBER in text-minimum
     // form, DATE as DD-MON-RR, BOOLEAN as TRUE/FALSE); NULL gives "".
@@ -117,7 +132,8 @@ public:
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
-    std::variant<std::monostate, Number, std::string, DateTime, bool> v_;
+    std::variant<std::monostate, Number, std::string, DateTime, bool,
+                 Timestamp, TimestampTz, IntervalDS, IntervalYM> v_;
 };
 
 } // namespace sandbox

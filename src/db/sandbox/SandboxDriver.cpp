@@ -95,8 +95,7 @@ OraValue fromSandboxValue(const sandbox::Value& value)
         return OraValue::Number(value.asNumber().toString());
     case sandbox::Value::Kind::Date:
         return OraValue::Date(DateFromDateTime(value.asDate()));
-    case sandbox::Value::Kind::String:
-    case sandbox::Value::Kind::Boolean:
+    default:   // text, BOOLEAN, and TIMESTAMP and INTERVAL in their NLS text forms
         break;
     }
     return value.toText();

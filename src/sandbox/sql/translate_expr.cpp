@@ -49,7 +49,9 @@ const std::map<std::string, std::string>& functionMap()
         {"REGEXP_REPLACE", "ORA_REGEXP_REPLACE"}, {"REGEXP_COUNT", "ORA_REGEXP_COUNT"},
         {"NEXT_DAY", "ORA_NEXT_DAY"}, {"BITAND", "ORA_BITAND"}, {"SOUNDEX", "ORA_SOUNDEX"},
         {"ASCIISTR", "ORA_ASCIISTR"}, {"UNISTR", "ORA_UNISTR"}, {"TRANSLATE", "ORA_TRANSLATE"},
-        {"REMAINDER", "ORA_REMAINDER"},
+        {"REMAINDER", "ORA_REMAINDER"}, {"TO_TIMESTAMP", "ORA_TO_TIMESTAMP"}, {"TO_TIMESTAMP_TZ", "ORA_TO_TIMESTAMP_TZ"},
+        {"TO_DSINTERVAL", "ORA_TO_DSINTERVAL"}, {"TO_YMINTERVAL", "ORA_TO_YMINTERVAL"},
+        {"NUMTODSINTERVAL", "ORA_NUMTODSINTERVAL"}, {"NUMTOYMINTERVAL", "ORA_NUMTOYMINTERVAL"},
         {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
         {"LAG", "LAG"}, {"LEAD", "LEAD"}, {"FIRST_VALUE", "FIRST_VALUE"}, {"LAST_VALUE", "LAST_VALUE"},
@@ -527,11 +529,12 @@ std::string Translator::operand(Nodes n, size_t& i)
     if (t.word("NULL")) { ++i; return "NULL"; }
     if (t.word("TRUE")) { ++i; return "1"; }
     if (t.word("FALSE")) { ++i; return "0"; }
-    if ((t.word("DATE") || t.word("TIMESTAMP")) && at(n, i + 1).tok.kind == Tok::String) {
-        std::string lit = dateLiteral(n[i + 1].tok.text, t.text == "TIMESTAMP");
+    if (t.word("DATE") && at(n, i + 1).tok.kind == Tok::String) {
+        std::string lit = dateLiteral(n[i + 1].tok.text, false);
         i += 2;
         return lit;
     }
+    if (std::string lit = temporalLiteral(n, i); !lit.empty()) return lit;
     if (!isName(node)) fail(936, "missing expression");
 
     size_t start = i;
@@ -570,8 +573,11 @@ std::string Translator::operand(Nodes n, size_t& i)
     }
     if (path.size() == 1 && !quotedOnly) {
         const std::string& w = path[0];
-        if (w == "SYSDATE" || w == "SYSTIMESTAMP" || w == "CURRENT_DATE" || w == "CURRENT_TIMESTAMP")
-            return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
+        if (w == "SYSDATE" || w == "CURRENT_DATE") return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
+        if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP") {
+            if (inDefault_) return "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+            return w == "LOCALTIMESTAMP" ? "ORA_LOCALTIMESTAMP()" : "ORA_SYSTIMESTAMP()";
+        }
         if (w == "USER") return "ORA_USER()";
         if (w == "ROWNUM") return "ORA_NUM(ROW_NUMBER() OVER ())";
         if (w == "LEVEL") {
@@ -634,7 +640,8 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
         if (as == a.size() || as + 1 >= a.size()) fail(905, "missing keyword");
         const std::string& type = a[as + 1].tok.text;
         std::string v = expr(a.subspan(0, as));
-        if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
+        if (std::string c = castTemporal(v, a.subspan(as + 1)); !c.empty()) r = c;
+        else if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
             r = "ORA_TO_NUMBER(" + v + ")";
         else if (type == "DATE" || type == "TIMESTAMP") r = "ORA_TO_DATE(" + v + ")";
         else r = "ORA_TO_CHAR(" + v + ")";
