@@ -406,7 +406,9 @@ DateTime parseDate(std::string_view t, std::string_view f, TimeExtra* x)
             // Punctuation in the format matches any punctuation (or none) in the text.
             ++i;
             skipBlanks();
-            if (p < t.size() && !std::isalnum(static_cast<unsigned char>(t[p]))) ++p;
+            // A zone hour's sign belongs to TZH.
+            bool sign = p < t.size() && (t[p] == '-' || t[p] == '+') && startsWithCi(f, i, "TZH");
+            if (p < t.size() && !std::isalnum(static_cast<unsigned char>(t[p])) && !sign) ++p;
         }
     }
     skipBlanks();
