@@ -102,10 +102,14 @@ std::optional<int> compare(const Value& a, const Value& b);
 // TIMESTAMP '@YYYY-MM-DD HH:MM:SS.fff' (fraction without trailing zeros; the
 // '@' keeps text that TO_CHAR made from being read back as a timestamp),
 // TSTZ the UTC time then ' ' and the zone, intervals '#DS'/'#YM' with the
-// magnitude in fixed width and the precisions last.
-std::string storedText(const Value& v);
+// magnitude in fixed width. With `precisions`, an interval's precisions
+// follow ('/96'), so that a computed value shows as Oracle shows it; text
+// that columns, binds and literals hold has none, so that equal intervals
+// compare equal whatever their precisions.
+std::string storedText(const Value& v, bool precisions = false);
 // The value of stored text; nullopt for text of no temporal form. A
-// TIMESTAMP read back gets `precision` digits.
+// TIMESTAMP read back gets `precision` digits, an interval without its
+// precisions INTERVAL DAY(2) TO SECOND(6) or YEAR(2) TO MONTH.
 std::optional<Value> parseStored(std::string_view text, int precision = 9);
 
 } // namespace sandbox::dt

@@ -334,7 +334,7 @@ std::optional<Timestamp> parseStamp(std::string_view s, int precision)
 
 } // namespace
 
-std::string storedText(const Value& v)
+std::string storedText(const Value& v, bool precisions)
 {
     switch (v.kind()) {
     case K::Timestamp: return stamp(v.asTimestamp());
@@ -344,11 +344,13 @@ std::string storedText(const Value& v)
     }
     case K::IntervalDS: {
         const IntervalDS& i = v.asIntervalDS();
-        return "#DS" + signedDigits(nanosOf(i), 24) + "/" + std::to_string(i.lead) + std::to_string(i.frac);
+        std::string r = "#DS" + signedDigits(nanosOf(i), 24);
+        return precisions ? r + "/" + std::to_string(i.lead) + std::to_string(i.frac) : r;
     }
     case K::IntervalYM: {
         const IntervalYM& i = v.asIntervalYM();
-        return "#YM" + signedDigits(i.months, 12) + "/" + std::to_string(i.lead);
+        std::string r = "#YM" + signedDigits(i.months, 12);
+        return precisions ? r + "/" + std::to_string(i.lead) : r;
     }
     default: return v.toText();
     }
@@ -360,18 +362,22 @@ std::optional<Value> parseStored(std::string_view s, int precision)
         size_t p = 3;
         if (s.substr(0, 3) == "#DS") {
             auto n = readSigned(s, p, 24);
-            if (!n || p + 3 != s.size() || s[p] != '/') return std::nullopt;
+            if (!n || (p != s.size() && (p + 3 != s.size() || s[p] != '/'))) return std::nullopt;
             IntervalDS i;
             i.seconds = static_cast<int64_t>(*n / kNanosPerSecond);
             i.nanos = static_cast<int32_t>(*n % kNanosPerSecond);
-            i.lead = static_cast<uint8_t>(s[p + 1] - '0');
-            i.frac = static_cast<uint8_t>(s[p + 2] - '0');
-            if (i.lead > 9 || i.frac > 9) return std::nullopt;
+            if (p != s.size()) {
+                i.lead = static_cast<uint8_t>(s[p + 1] - '0');
+                i.frac = static_cast<uint8_t>(s[p + 2] - '0');
+                if (i.lead > 9 || i.frac > 9) return std::nullopt;
+            }
             return Value::intervalDS(i);
         }
         if (s.substr(0, 3) == "#YM") {
             auto n = readSigned(s, p, 12);
-            if (!n || p + 2 != s.size() || s[p] != '/' || s[p + 1] < '0' || s[p + 1] > '9') return std::nullopt;
+            if (!n) return std::nullopt;
+            if (p == s.size()) return Value::intervalYM(IntervalYM{static_cast<int64_t>(*n), 2});
+            if (p + 2 != s.size() || s[p] != '/' || s[p + 1] < '0' || s[p + 1] > '9') return std::nullopt;
             return Value::intervalYM(IntervalYM{static_cast<int64_t>(*n), static_cast<uint8_t>(s[p + 1] - '0')});
         }
         return std::nullopt;

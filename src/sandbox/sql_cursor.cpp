@@ -4,6 +4,7 @@
 #include "sandbox/datetime.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/sqlite_values.h"
+#include "sandbox/sql/translator.h"
 
 #include <sqlite3.h>
 
@@ -24,7 +25,7 @@ Value naturalValue(sqlite3_stmt* st, int col)
         std::string_view s(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
         if (s.size() == 19)
             if (auto d = sql::parseStoredDate(s)) return Value::date(*d);
-        if (s.size() >= 18 && (s[0] == '@' || s[0] == '#'))
+        if (s.size() >= 16 && (s[0] == '@' || s[0] == '#'))
             if (auto v = dt::parseStored(s)) return *v;
         return Value::string(std::string(s));
     }
@@ -65,6 +66,9 @@ SqlCursor::SqlCursor(std::shared_ptr<PreparedSlot> slot, SessionImpl& session)
             else if (ct == SQLITE_BLOB && naturalValue(st, i).kind() == Value::Kind::Number)
                 t = Column::Type::Number;
             else if (ct == SQLITE_TEXT && naturalValue(st, i).kind() == Value::Kind::Date) t = Column::Type::Date;
+            else if (ct == SQLITE_TEXT)
+                if (Value v = naturalValue(st, i); v.isTemporal())
+                    c.declared = sql::storedColumnType(dt::kindName(v));   // an expression's TIMESTAMP or INTERVAL
         }
         c.type = t;
     }

@@ -330,8 +330,12 @@ const Type* Resolver::describeQuery(SqlText& q)
     }
     Type* t = unit_.types.make(TypeKind::Record);
     t->name = "ROW";
-    for (const auto& c : cols)
-        t->fields.push_back({c.name, columnType(c.type)});
+    for (const auto& c : cols) {
+        // TIMESTAMP and INTERVAL columns come as text to clients; their
+        // declared type keeps them what they are here.
+        const Type* temporal = c.declared.empty() ? nullptr : temporalNamed(upper(c.declared), unit_.types);
+        t->fields.push_back({c.name, temporal ? temporal : columnType(c.type)});
+    }
     return t;
 }
 

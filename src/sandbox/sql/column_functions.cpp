@@ -4,6 +4,7 @@
 // (a stored column type as ALL_TAB_COLUMNS shows it).
 #include "sandbox/sql/functions.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/sql/lexer.h"
 #include "sandbox/sql/library.h"
 #include "sandbox/sql/library_datetime.h"
@@ -22,7 +23,14 @@ void castTemporal(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     try {
         std::vector<Value> a;
         for (int i = 0; i < argc; ++i) a.push_back(fromSqlite(argv[i]));
-        resultValue(ctx, fnCastTemporal(a));
+        // The text a column keeps: an interval without its precisions.
+        Value v = fnCastTemporal(a);
+        if (v.isTemporal()) {
+            std::string text = dt::storedText(v);
+            sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        } else {
+            resultValue(ctx, v);
+        }
     } catch (const std::exception& ex) {
         sqlite3_result_error(ctx, ex.what(), -1);
     }

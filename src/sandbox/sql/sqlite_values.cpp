@@ -60,7 +60,7 @@ Value fromSqlite(sqlite3_value* v)
         std::string_view s(t ? t : "", static_cast<size_t>(n));
         if ((n == 19 || n == 10) && s[4] == '-')
             if (auto d = parseStoredDate(s)) return Value::date(*d);
-        if (n >= 18 && (s[0] == '@' || s[0] == '#'))
+        if (n >= 16 && (s[0] == '@' || s[0] == '#'))
             if (auto d = dt::parseStored(s)) return *d;
         return Value::string(std::string(s));
     }
@@ -192,7 +192,7 @@ void resultValue(sqlite3_context* ctx, const Value& v)
     case Value::Kind::TimestampTz:
     case Value::Kind::IntervalDS:
     case Value::Kind::IntervalYM: {
-        std::string s = dt::storedText(v);
+        std::string s = dt::storedText(v, true);
         sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         break;
     }

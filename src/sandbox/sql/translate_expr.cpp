@@ -101,7 +101,7 @@ std::string dateLiteral(const std::string& text, bool timestamp)
     return buf;
 }
 
-// '17-DEC-80', '1-Jan-1981': the default NLS date form.
+// '17-DEC-80', '1-Jan-1981': the default NLS date form, perhaps with a time.
 bool looksLikeOracleDate(const std::string& t)
 {
     size_t i = 0;
@@ -118,7 +118,8 @@ bool looksLikeOracleDate(const std::string& t)
     if (std::find(std::begin(months), std::end(months), m) == std::end(months)) return false;
     if (i >= t.size() || t[i++] != '-') return false;
     size_t b = i;
-    if (!digits(2, 4) || i != t.size()) return false;
+    // A time may follow ('05-JAN-24 10.20.30.5 AM' beside a TIMESTAMP).
+    if (!digits(2, 4) || (i != t.size() && t[i] != ' ')) return false;
     return i - b == 2 || i - b == 4;
 }
 
