@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -155,6 +156,20 @@ int main(int argc, char* argv[])
         std::printf("  through the window:            %8.3f ms (median of 41)\n", Median(stepMs));
         std::printf("  bare sqContinue (flags 32):    %8.3f ms\n", Median(bareMs));
         std::printf("  ratio %.2f (goal <= 1.50) %s\n", stepRatio, stepRatio <= 1.5 ? "OK" : "OVER GOAL");
+        // The same with the Variables page shown (read at every stop; the
+        // unit's source once per run): for information, no goal.
+        window.Editor->PageControl2->setCurrentWidget(window.Editor->VariablesView->parentWidget());
+        std::vector<double> shownMs;
+        for (int i = 0; i < 21; ++i) {
+            t0 = Clock::now();
+            window.actDebugStep->trigger();
+            shownMs.push_back(MsSince(t0));
+        }
+        if (window.Editor->VariablesView->topLevelItemCount() == 0)
+            status = 1;
+        std::printf("  with the Variables page shown: %8.3f ms (median of 21), ratio %.2f (no goal)\n",
+                    Median(shownMs), Median(shownMs) / Median(bareMs));
+        window.Editor->PageControl2->setCurrentIndex(0);
 
         // (c) A continue that waits about three seconds: calibrate the loop,
         // then run to a breakpoint after it while a 10 ms timer ticks.

@@ -4,6 +4,7 @@
 #include "app/MainRunHost.h"
 #include "app/Transactions.h"
 #include "debugger/DebugRun.h"
+#include "debugger/StopPages.h"
 #include "db/OraError.h"
 #include "editor/CallStackView.h"
 #include "editor/WatchesView.h"
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,14 +125,14 @@ TTarnelMainForm::TTarnelMainForm(QWidget* parent) : QMainWindow(parent)
             return false;
         }
     };
-    Editor->OnModifyVariable = [this](const TVariable& variable, const std::string& value) {
-        if (wait_->Busy())
-            return;
-        try {
-            ModifyVariable(variable, value);
-        } catch (const std::exception& e) {
-            db::ShowError(e);
-        }
+    Editor->OnModifyVariable = [this](const TVariable& variable, const std::string& value, int stop) {
+        variableEdited(variable, value, stop);
+    };
+    Editor->OnBreakpointsChanged = [this](TPLSQLTabSheet* tab) { breakpointsChanged(tab); };
+    connect(Editor->PageControl2, &QTabWidget::currentChanged, this, [this] { readVisibleStopPage(); });
+    wait_->OnIdle = [this] {
+        if (afterWaitPending_)
+            QTimer::singleShot(0, this, [this] { afterWait(); });
     };
     Splitter1->addWidget(Editor);
     Splitter1->setStretchFactor(1, 1);

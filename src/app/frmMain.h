@@ -5,12 +5,14 @@
 // UI thread only.
 #pragma once
 
+#include "debugger/Variables.h"
 #include "debugger/uTarnelDebugger.h"
 
 #include <QMainWindow>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -27,6 +29,8 @@ class TMainRunHost;
 class TPLSQLEditor;
 class TProcedureItem;
 class TSPExecuteThread;
+class TStopPageReader;
+class TPLSQLTabSheet;
 class TTransactions;
 struct TVariable;
 
@@ -145,8 +149,25 @@ private:
     void syncRunInfo();
     struct CopyRunInfo;
     void createTransactionMenu();
-    // The Call Stack page follows the run: the frames at a stop, else none.
-    void showCallStack();
+    // The Call Stack, Variables and Watches pages follow the run: at a stop
+    // the page shown is read at once, the others are emptied and read when
+    // they are shown; without a stop all are empty.
+    void showStopPages();
+    // Reads the page shown when it has not been read at this stop.
+    void readVisibleStopPage();
+    // What waited for the end of a wait: edits of values, the page shown,
+    // breakpoints changed meanwhile.
+    void afterWait();
+    // A value edited on the Variables page at stop number `stop`: sent at
+    // once, or when the command at work has returned if the program is then
+    // still at that stop; otherwise refused with a box.
+    void variableEdited(const TVariable& variable, const std::string& value, int stop);
+    void applyPendingEdits();
+    // A tab's breakpoints changed: the run of its program takes the change
+    // at once when stopped (else at its next stop).
+    void breakpointsChanged(TPLSQLTabSheet* tab);
+    bool stopped() const;
+    TStopPageReader& stopReader();
     // The marks shown in the status bar and the menu.
     void showTransactions();
     // Asks about uncommitted changes before closing, ends a run, then does
@@ -158,6 +179,20 @@ private:
     std::unique_ptr<TDebugRun> debugRun_;
     std::unique_ptr<TTransactions> transactions_;
     bool closePending_ = false;
+    // The stop pages (a set of bits) not read at the current stop.
+    int stalePages_ = 0;
+    // Counts the commands that move the program; an edit keeps the number
+    // of the stop whose values it changes.
+    int stopNumber_ = 0;
+    struct TPendingEdit {
+        TVariable Variable;
+        std::string Value;
+        int Stop = 0;
+    };
+    std::vector<TPendingEdit> pendingEdits_;
+    bool afterWaitPending_ = false;
+    bool breakpointsPending_ = false;
+    std::unique_ptr<TStopPageReader> stopReader_;
 };
 
 // Program-wide values of the main window's unit.

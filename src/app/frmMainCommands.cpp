@@ -11,10 +11,8 @@
 #include "debugger/DebugRun.h"
 #include "debugger/ProgramRun.h"
 #include "debugger/SPExecuteThread.h"
-#include "debugger/SetValue.h"
 #include "debugger/StopPages.h"
 #include "editor/frmSetParameters.h"
-#include "editor/CallStackView.h"
 #include "editor/SourceFiles.h"
 #include "editor/frmPLSQLEditor.h"
 #include "views/BusyWait.h"
@@ -149,6 +147,8 @@ void TTarnelMainForm::actCompileExecute()
     if (!Editor->GetActiveTab() ||
         !Transactions().Settle({TTxSession::Debugger}, QStringLiteral("Compiling (DDL commits first)")))
         return;
+    if (stopReader_)
+        stopReader_->Forget();   // the unit's source changes; a table's columns may too
     Editor->Compile(Editor->GetActiveTab());
 }
 
@@ -239,8 +239,11 @@ void TTarnelMainForm::actRunToCursorExecute()
             return;
         Editor->ClearOutput();
     }
+    if (!ExecuteThread())
+        stopReader_.reset();   // sources and columns are read afresh for each run
+    ++stopNumber_;
     debugRun().RunToCursor(tab->ProcedureItem, *tab->Debugger);
-    showCallStack();
+    showStopPages();
 }
 
 void TTarnelMainForm::RunDebugCommand(int command)
@@ -248,31 +251,9 @@ void TTarnelMainForm::RunDebugCommand(int command)
     if (!debugRun_)
         return;
     const CopyRunInfo copy{this};
+    ++stopNumber_;
     debugRun().RunDebugCommand(static_cast<TDebugCommand>(command));
-    showCallStack();
-}
-
-void TTarnelMainForm::showCallStack()
-{
-    TStopPages pages;
-    if (ExecuteThread() && debugRun_->State() == TRunState::Stopped) {
-        const TPLSQLRunInfo stop = debugRun_->RunInfo;
-        TPLSQLTabSheet* debugged = Editor->FindTab(ExecuteThread()->ProcedureItem.get());
-        TWatchList* watches = debugged ? debugged->Watches.get() : nullptr;
-        try {
-            host_->Wait("Reading the call stack, the variables and the watches...",
-                        [&] { pages = ReadStopPages(DataModule1->OraSession, stop, watches); });
-        } catch (const std::exception& e) {
-            // The run goes on without its call stack, variables or watches.
-            Editor->AppendLog(QString::fromUtf8(e.what()));
-        }
-    } else {
-        for (int i = 0; i < Editor->TabCount(); ++i)
-            Editor->Tab(i)->Watches->ClearValues();
-    }
-    Editor->CallStack->SetFrames(std::move(pages.Frames));
-    Editor->ShowVariables(pages.Variables);
-    Editor->ShowWatches();
+    showStopPages();
 }
 
 void TTarnelMainForm::actDebugGotoCursorExecute()
@@ -287,44 +268,9 @@ void TTarnelMainForm::actDebugGotoCursorExecute()
         return;
     }
     const CopyRunInfo copy{this};
+    ++stopNumber_;
     debugRun().GotoCursor(*tab->Debugger, tab->CaretLine());
-    showCallStack();
-}
-
-bool TTarnelMainForm::AddWatch(const std::string& expression)
-{
-    TPLSQLTabSheet* tab = Editor->GetActiveTab();
-    const bool stopped = tab && ExecuteThread() && debugRun_->State() == TRunState::Stopped &&
-                         ExecuteThread()->ProcedureItem == tab->ProcedureItem;
-    return Editor->AddWatch(tab, expression, stopped ? &DataModule1->OraSession : nullptr);
-}
-
-void TTarnelMainForm::ModifyVariable(const TVariable& variable, const std::string& value)
-{
-    const std::string& name = variable.Name;
-    if (!ExecuteThread() || debugRun_->State() != TRunState::Stopped)
-        return;
-    struct ReadAgain {
-        TTarnelMainForm* window;
-        ~ReadAgain() { window->showCallStack(); }
-    } readAgain{this};
-    IModalUi* ui = ModalUi();
-    std::string assignment;
-    try {
-        assignment = AssignmentStatement(variable.ReadName.empty() ? name : variable.ReadName, value,
-                                         NumberLiteralFits(variable));
-    } catch (const std::invalid_argument& e) {
-        if (ui)
-            ui->ShowMessage(QString::fromUtf8(e.what()));
-        return;
-    }
-    int status = 0;
-    host_->Wait("Setting " + name + "...",
-                [&] { status = SetValue(DataModule1->OraSession, assignment, variable.Scope); });
-    const std::string outcome = DebugStatusName(status) + " (" + std::to_string(status) + ")";
-    Editor->AppendLog(QString::fromStdString("SET_VALUE " + assignment + " : " + outcome));
-    if (status != 0 && ui)
-        ui->ShowMessage(QString::fromStdString(name + " was not changed: " + outcome));
+    showStopPages();
 }
 
 void TTarnelMainForm::OpenStackFrame(const std::string& owner, const std::string& name, int line)

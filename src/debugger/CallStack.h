@@ -1,5 +1,6 @@
 // CallStack: the frames of a stopped program, read with DBMS_DEBUG's
-// PRINT_BACKTRACE in its listing form on the debugger session.
+// PRINT_BACKTRACE on the debugger session: the table form where the server
+// has it, else the listing form.
 //
 // Thread use: any thread; the session serialises the statements.
 #pragma once
@@ -22,6 +23,14 @@ struct TStackFrame {
 // with only their text. The result lists the newest frame first.
 std::vector<TStackFrame> ParseBacktrace(const std::string& listing);
 
-// PRINT_BACKTRACE on the debugger session while the target is stopped.
-// Throws EOraError.
-std::vector<TStackFrame> ReadBacktrace(TOraSession& debuggerSession);
+// Parses the table form as the client's block writes it: per frame its
+// index, owner, name and line, each ended by a double quote (no name holds
+// one). Newest first; when the oldest frames were left out (a very deep
+// stack), a last row says how many.
+std::vector<TStackFrame> ParseBacktraceFields(const std::string& fields);
+
+// PRINT_BACKTRACE on the debugger session while the target is stopped: the
+// table form, unless `tableForm` says the server refused it before; a server
+// that refuses it (the block does not compile) gets the listing form, and
+// `tableForm` (when given) becomes false. Throws EOraError.
+std::vector<TStackFrame> ReadBacktrace(TOraSession& debuggerSession, bool* tableForm = nullptr);

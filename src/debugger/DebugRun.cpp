@@ -227,6 +227,9 @@ void TDebugRun::ContinueToStop(int flags, TSampleDebugger* debugger, int ownDept
     const std::string& unit = ExecuteThread_->ProcedureItem->ProcedureName;
     for (;;) {
         DebugContinue(0, flags);
+        // Breakpoints changed while the program ran take effect from here.
+        if (debugger && RunInfo.StackDepth > 1)
+            SyncBreakpoints(*debugger);
         if (RunInfo.StackDepth <= 1 || RunInfo.StackDepth <= ownDepth ||
             (ownLine > 0 && RunInfo.Line == ownLine && RunInfo.Name == unit))
             return;
@@ -253,11 +256,11 @@ TBreakPointObject* TDebugRun::StoppedOn(TSampleDebugger* debugger) const
 {
     if (!debugger || !ExecuteThread_ || RunInfo.Reason != ReasonBreakpoint)
         return nullptr;
-    const auto installed = InstalledLines_.find(RunInfo.Breakpoint);
-    if (installed == InstalledLines_.end() || RunInfo.Name != ExecuteThread_->ProcedureItem->ProcedureName ||
-        RunInfo.Line != installed->second)
+    const auto installed = Installed_.find(RunInfo.Breakpoint);
+    if (installed == Installed_.end() || RunInfo.Name != ExecuteThread_->ProcedureItem->ProcedureName ||
+        RunInfo.Line != installed->second.Line)
         return nullptr;
-    return debugger->Breakpoints().Find(installed->second);
+    return debugger->Breakpoints().Find(installed->second.Line);
 }
 
 void TDebugRun::CloseRun(TSampleDebugger* debugger, const TProcedureItem& program)
@@ -305,78 +308,6 @@ void TDebugRun::ReadRunInfo(TPLSQLRunInfo& info, TOraSQL& statement)
     Host_.AppendLog("breakpoint : " + Decimal(info.Breakpoint));
     Host_.AppendLog("interpreterdepth : " + Decimal(info.InterpreterDepth));
     Host_.AppendLog("terminated : " + Decimal(info.Terminated));
-}
-
-void TDebugRun::ApplyBreakpoints(TSampleDebugger* debugger, const TProcedureItem& program, bool remove)
-{
-    const int first = debugger ? debugger->FirstExecutableLine() : -1;
-    // The first executable line is asked for with objects that never enter
-    // the tab's list.
-    auto transient = [&](int number) {
-        TBreakPointObject breakpoint;
-        breakpoint.Line = first;
-        ApplyBreakpoint(number, breakpoint, remove, program);
-    };
-    if (!debugger) {
-        transient(0);
-        return;
-    }
-    // Disabled breakpoints are neither installed nor deleted.
-    std::vector<TBreakPointObject*> list;
-    for (const auto& breakpoint : debugger->Breakpoints().Items())
-        if (breakpoint->Enabled)
-            list.push_back(breakpoint.get());
-    if (!remove) {
-        Installed_.clear();
-        InstalledLines_.clear();
-    }
-    int k = 0;
-    if (list.empty())
-        transient(0);
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        TBreakPointObject& breakpoint = *list[i];
-        if (breakpoint.Line != first) {
-            transient(k);
-            ++k;
-        }
-        ApplyBreakpoint(static_cast<int>(i) + k, breakpoint, remove, program);
-        // The server numbers the breakpoints itself (the number is an out bind).
-        TOraSQL& set = DataModule_.sqSetBreakpoint;
-        if (!remove && set.ParamByName("Status").AsInteger() == 0) {
-            const int number = set.ParamByName("BreakpointNo").AsInteger();
-            Installed_.push_back(number);
-            InstalledLines_[number] = breakpoint.Line;
-        }
-    }
-}
-
-void TDebugRun::DeleteInstalledBreakpoints()
-{
-    if (State_ != TRunState::Stopped || !ExecuteThread_)
-        return;
-    TOraSQL& statement = DataModule_.sqDeleteBreakpoint;
-    const std::vector<int> numbers = std::move(Installed_);
-    Installed_.clear();
-    InstalledLines_.clear();
-    for (int number : numbers) {
-        statement.ParamByName("BreakpointNo").SetAsInteger(number);
-        statement.Execute();
-    }
-}
-
-void TDebugRun::ApplyBreakpoint(int number, TBreakPointObject& breakpoint, bool remove,
-                                const TProcedureItem& program)
-{
-    TOraSQL& statement = remove ? DataModule_.sqDeleteBreakpoint : DataModule_.sqSetBreakpoint;
-    if (!remove) {
-        statement.ParamByName("UnitName").SetAsString(program.ProcedureName);
-        statement.ParamByName("UnitOwner").SetAsString(program.ProcedureOwner);
-        statement.ParamByName("LineNo").SetAsInteger(breakpoint.Line);
-    }
-    statement.ParamByName("BreakpointNo").SetAsInteger(number);
-    statement.Execute();
-    if (statement.ParamByName("Status").AsInteger() == 0)
-        breakpoint.Accepted = true;
 }
 
 void TDebugRun::EndWorker()

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,13 @@ public:
     // tab's list that this run installed, so that the program no longer stops
     // there (the tab's list was cleared). Nothing otherwise.
     void DeleteInstalledBreakpoints();
+    // While the run is stopped: brings the server's breakpoints in line with
+    // the debugged tab's list as it is now: a breakpoint added or enabled is
+    // set (or enabled again), one removed is deleted, one disabled is
+    // disabled; each change is logged. Nothing is sent when nothing changed.
+    // Conditions and hit counts are the client's: they apply at the next
+    // stop on the breakpoint. Throws EOraError.
+    void SyncBreakpoints(TSampleDebugger& debugger);
 
     // Ends an active run for good (the window is closing): the worker shows
     // nothing more, the target is aborted, and the worker is joined; a worker
@@ -149,8 +157,13 @@ private:
     IDebugRunHost& Host_;
     TRunState State_ = TRunState::Idle;
     std::unique_ptr<TSPExecuteThread> ExecuteThread_;
-    // Server numbers of the list's breakpoints installed by this run, and
-    // their lines.
-    std::vector<int> Installed_;
-    std::map<int, int> InstalledLines_;
+    // The list's breakpoints installed by this run, by their server
+    // numbers: the line and whether the server has it enabled.
+    struct TInstalled {
+        int Line = 0;
+        bool Enabled = true;
+    };
+    std::map<int, TInstalled> Installed_;
+    // Lines the server refused in this run (no code there): not asked again.
+    std::set<int> Refused_;
 };

@@ -30,6 +30,12 @@ void TPLSQLEditor::ShowVariables(const std::vector<TVariable>& variables)
     fillingVariables_ = false;
 }
 
+void TPLSQLEditor::RestoreVariables()
+{
+    const std::vector<TVariable> shown = variables_;
+    ShowVariables(shown);
+}
+
 void TPLSQLEditor::connectVariableEdits()
 {
     auto edit = [this](QTreeWidgetItem* item) {
@@ -52,8 +58,10 @@ void TPLSQLEditor::connectVariableEdits()
             return;
         const TVariable variable = variables_[static_cast<std::size_t>(row)];
         const std::string value = item->text(1).toStdString();
+        const int stop = VariablesStop;
         QMetaObject::invokeMethod(
-            this, [this, variable, value] { OnModifyVariable(variable, value); }, Qt::QueuedConnection);
+            this, [this, variable, value, stop] { OnModifyVariable(variable, value, stop); },
+            Qt::QueuedConnection);
     });
 }
 

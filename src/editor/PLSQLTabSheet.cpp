@@ -136,6 +136,8 @@ void TPLSQLTabSheet::DebuggerBreakpointChange(TSampleDebugger*, int line)
     else
         RepaintAll();
     EditorFrame->RkGridView3->Refresh();
+    if (EditorFrame->OnBreakpointsChanged)
+        EditorFrame->OnBreakpointsChanged(this);
 }
 
 void TPLSQLTabSheet::SourceEditGutterClick(int line)

@@ -133,9 +133,18 @@ public:
     // The Variables page: name and value of each variable (empty: none).
     // A value that was read can be edited (double-click or F2 on it).
     void ShowVariables(const std::vector<TVariable>& variables);
-    // An edited value, after the edit has closed: the variable's name and
-    // the text typed.
-    std::function<void(const TVariable& variable, const std::string& value)> OnModifyVariable;
+    // Shows the variables again as they were read: a cell whose edit was
+    // not sent shows its value again.
+    void RestoreVariables();
+    // The number of the stop whose values the Variables page shows (the
+    // window numbers its stops).
+    int VariablesStop = 0;
+    // An edited value, after the edit has closed: the variable, the text
+    // typed and the stop the page showed when the edit was made.
+    std::function<void(const TVariable& variable, const std::string& value, int stop)> OnModifyVariable;
+    // A tab's breakpoints were toggled, cleared, enabled, disabled or given
+    // a condition or hit count.
+    std::function<void(TPLSQLTabSheet* tab)> OnBreakpointsChanged;
     // The Watches page shows the active tab's watches.
     void ShowWatches();
     // Adds a watch to a tab; with `stopped` (the debugger session, when the

@@ -120,6 +120,20 @@ public:
     // as in Oracle: only what the SQL cannot resolve reaches `resolve`.
     virtual std::unique_ptr<Cursor> query(const std::string& sql, std::vector<BindVar>& binds,
                                           const Resolver& resolve) = 0;
+    // The columns of a query, for compiling PL/SQL: nothing runs, so no
+    // table is mutating for it.
+    virtual std::vector<Column> describeQuery(const std::string& sql, std::vector<BindVar>& binds,
+                                              const Resolver& resolve)
+    {
+        return query(sql, binds, resolve)->columns();
+    }
+    // DML with RETURNING into single values, asked for as a query: more than
+    // `maxRows` returned rows fail the whole statement, undone (ORA-01422).
+    virtual std::unique_ptr<Cursor> queryReturning(const std::string& sql, std::vector<BindVar>& binds,
+                                                   const Resolver& resolve, int64_t /*maxRows*/)
+    {
+        return query(sql, binds, resolve);
+    }
     // DML, DDL, COMMIT, ROLLBACK ...; returns the number of rows touched.
     virtual int64_t exec(const std::string& sql, std::vector<BindVar>& binds, const Resolver& resolve) = 0;
 
@@ -206,6 +220,14 @@ public:
     // The triggers on a table (disabled ones too), in the order they fire (oldest first).
     virtual std::vector<TriggerDef> triggersOn(SessionServices&, const std::string& /*owner*/,
                                                const std::string& /*table*/)
+    {
+        return {};
+    }
+    // ALL_TRIGGERS' columns of a stored trigger (TRIGGER_TYPE, TRIGGERING_EVENT,
+    // ...) as (column, value) pairs; a column left out is NULL.
+    virtual std::vector<std::pair<std::string, std::string>> describeTrigger(SessionServices&,
+                                                                           const std::string& /*owner*/,
+                                                                           const std::string& /*name*/)
     {
         return {};
     }

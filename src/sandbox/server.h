@@ -39,7 +39,7 @@ struct BindVar {
 
 struct Column {
     std::string name;          // upper case unless quoted in the query
-    enum class Type { Number, String, Date } type = Type::String;
+    enum class Type { Number, String, Date, Raw } type = Type::String;
     std::string declared;      // a table column's declared type ("VARCHAR2(20)", "NUMBER(7,2)"), else empty
 };
 

@@ -105,7 +105,7 @@ sqlite3* ServerImpl::openConnection(const std::string& path, sql::FunctionHost* 
     }
     if (host) sql::registerFunctions(db, host);
     else sql::registerNumberFunctions(db);   // the dictionary's views use them
-    std::string views = dict::tabColumnViewsSql();
+    std::string views = dict::tabColumnViewsSql() + dict::triggerViewsSql();
     for (size_t at = 0; (at = views.find("CREATE VIEW", at)) != std::string::npos; at += 16)
         views.replace(at, 11, "CREATE TEMP VIEW");
     if (sqlite3_exec(db, views.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -97,6 +97,7 @@ SessionImpl::SessionImpl(std::shared_ptr<ServerShared> server, std::string user)
 {
     db_ = ServerImpl::openConnection(server_->path, this, &cancel_, server_->temporary);
     dictionary_ = std::make_unique<dict::SqliteDictionary>(*this);
+    registerTriggerDescription();
 }
 
 SessionImpl::~SessionImpl()
@@ -152,7 +153,7 @@ ExecResult SessionImpl::execute(const std::string& text, std::vector<BindVar>& b
     } running(this);
     // Exact values of an earlier statement must not colour this one's doubles.
     PlsqlEngine* engine = server_->engine.get();
-    if (engine && engine->handles(text)) return engine->execute(*this, text, binds);
+    if (engine && engine->handles(text)) return runPlsql(text, binds);
     return runSql(text, binds, nullptr, false);
 }
 
@@ -162,6 +163,17 @@ std::unique_ptr<Cursor> SessionImpl::query(const std::string& text, std::vector<
     ExecResult r = runSql(text, binds, resolve ? &resolve : nullptr, true);
     if (r.cursor) return std::move(r.cursor);
     return std::make_unique<EmptyCursor>();
+}
+
+std::unique_ptr<Cursor> SessionImpl::queryReturning(const std::string& text, std::vector<BindVar>& binds,
+                                                    const Resolver& resolve, int64_t maxRows)
+{
+    returningLimit_ = maxRows;
+    struct Reset {
+        int64_t& l;
+        ~Reset() { l = -1; }
+    } reset{returningLimit_};
+    return query(text, binds, resolve);
 }
 
 int64_t SessionImpl::exec(const std::string& text, std::vector<BindVar>& binds, const Resolver& resolve)
@@ -195,9 +207,14 @@ void SessionImpl::beginAutonomous()
     beginIfNeeded();
     if (!autonomous_) autonomous_ = std::make_unique<AutonomousTransactions>(db_);
     autonomous_->begin(idle);
+    setMutatingAside();
 }
 
-bool SessionImpl::endAutonomous() { return autonomous_->end(); }
+bool SessionImpl::endAutonomous()
+{
+    restoreMutating();
+    return autonomous_->end();
+}
 
 void SessionImpl::runDdl(const std::function<void()>& work)
 {
@@ -281,9 +298,13 @@ SessionImpl::Cached& SessionImpl::prepare(const std::string& text, const Resolve
         c.slots.clear();
         if (isDdl(c.tr.kind) || c.tr.sql.empty()) break;
         auto slot = std::make_shared<PreparedSlot>();
+        c.tables = {};
+        noteTables(&c.tables);
         int rc = sqlite3_prepare_v2(db_, c.tr.sql[0].c_str(), -1, &slot->stmt, nullptr);
+        noteTables(nullptr);
         if (rc == SQLITE_OK) {
             c.slots.push_back(slot);
+            if (c.tr.sql.size() > 1) collectTables(c, 1);
             break;
         }
         std::string msg = sqlite3_errmsg(db_);
@@ -374,6 +395,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
 {
     Cached& c = prepare(text, resolve);
     const sql::Translation& tr = c.tr;
+    if (!mutating_.empty()) checkMutating(c);
     ExecResult result;
     switch (tr.kind) {
     case StatementKind::Query: {
@@ -392,31 +414,7 @@ ExecResult SessionImpl::runSql(const std::string& text, std::vector<BindVar>& bi
     case StatementKind::Update:
     case StatementKind::Delete:
     case StatementKind::Merge: {
-        beginIfNeeded();
-        // Asked for as a query, RETURNING gives its rows as a cursor (BULK
-        // COLLECT, a record target).
-        std::unique_ptr<ReturnedRows> returned;
-        if (wantCursor && !tr.returningInto.empty()) returned = std::make_unique<ReturnedRows>();
-        auto withRows = [&](ExecResult r) {
-            if (returned) r.cursor = std::make_unique<RowsCursor>(std::move(returned->columns), std::move(returned->rows));
-            return r;
-        };
-        if (!tr.target.empty())
-            if (const TriggerPlan* plan = triggerPlan(c))
-                return withRows(runTriggered(c, *plan, binds, resolve, returned.get()));
-        if (tr.sql.size() > 1) return runDmlSteps(c, binds, resolve);
-        auto slot = acquire(c, 0);
-        SlotRelease release{slot.get()};
-        bindAll(slot->stmt, tr, binds, resolve);
-        int rows = 0;
-        for (;;) {
-            int rc = sqlite3_step(slot->stmt);
-            if (rc == SQLITE_DONE) break;
-            if (rc != SQLITE_ROW) raise(rc, tr.kind);
-            captureReturning(slot->stmt, tr, binds, rows++, returned.get());
-        }
-        result.rowCount = sqlite3_changes64(db_);
-        return withRows(std::move(result));
+        return runDmlStatement(c, binds, resolve, wantCursor);
     }
     case StatementKind::Commit: commit(); return result;
     case StatementKind::Rollback: rollback(); return result;
@@ -479,30 +477,6 @@ void SessionImpl::captureReturning(sqlite3_stmt* st, const sql::Translation& tr,
         if (b->type == BindType::String && !v.isNull()) v = Value::string(v.toText());
         b->value = v;
     }
-}
-
-ExecResult SessionImpl::runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve)
-{
-    // MERGE, INSERT ALL: several SQLite statements that succeed or fail as one.
-    ExecResult result;
-    execPlain("SAVEPOINT \"DML$\"");
-    try {
-        for (size_t k = 0; k < c.tr.sql.size(); ++k) {
-            auto slot = acquire(c, k);
-            SlotRelease release{slot.get()};
-            bindAll(slot->stmt, c.tr, binds, resolve);
-            int rc;
-            while ((rc = sqlite3_step(slot->stmt)) == SQLITE_ROW) {}
-            if (rc != SQLITE_DONE) raise(rc, c.tr.kind);
-            if (std::find(c.tr.uncounted.begin(), c.tr.uncounted.end(), k) == c.tr.uncounted.end())
-                result.rowCount += sqlite3_changes64(db_);
-        }
-    } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK TO \"DML$\"; RELEASE \"DML$\"", nullptr, nullptr, nullptr);
-        throw;
-    }
-    execPlain("RELEASE \"DML$\"");
-    return result;
 }
 
 ExecResult SessionImpl::runDdlStatement(Cached& c, std::vector<BindVar>&)

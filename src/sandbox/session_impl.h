@@ -19,6 +19,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace sandbox {
 
@@ -51,6 +53,10 @@ public:
     const std::string& schema() const override { return schema_; }
     std::unique_ptr<Cursor> query(const std::string& sql, std::vector<BindVar>& binds,
                                   const Resolver& resolve) override;
+    std::vector<Column> describeQuery(const std::string& sql, std::vector<BindVar>& binds,
+                                      const Resolver& resolve) override;
+    std::unique_ptr<Cursor> queryReturning(const std::string& sql, std::vector<BindVar>& binds,
+                                           const Resolver& resolve, int64_t maxRows) override;
     int64_t exec(const std::string& sql, std::vector<BindVar>& binds, const Resolver& resolve) override;
     void commit() override;
     void rollback() override;
@@ -86,14 +92,47 @@ public:
 
 private:
     struct TriggerPlan;
+
+public:
+    // The tables a statement reads or writes, as storage names.
+    struct StatementTables {
+        std::vector<std::string> touched, written;
+    };
+
+private:
     struct Cached {
         sql::Translation tr;
         std::vector<std::string> resolvedIds;
         std::vector<std::shared_ptr<PreparedSlot>> slots;   // one per SQLite statement of tr.sql
         // DML: the triggers it fires and how it then runs, as of a DDL generation.
         std::shared_ptr<const TriggerPlan> triggers;
+        std::vector<std::shared_ptr<const TriggerPlan>> partPlans;   // MERGE, INSERT ALL: per part, null without triggers
         uint64_t triggersGeneration = ~uint64_t{0};
+        StatementTables tables;
     };
+    // Mutating tables (mutating_tables.cpp): a DML statement's table while
+    // its rows change, which SQL run by its row triggers and by the PL/SQL
+    // functions it calls may not see (ORA-04091).
+    class MutatingMark {
+    public:
+        MutatingMark(SessionImpl& s, const std::string& table);
+        MutatingMark(SessionImpl& s, const std::vector<std::string>& tables);
+        ~MutatingMark();
+        MutatingMark(const MutatingMark&) = delete;
+        MutatingMark& operator=(const MutatingMark&) = delete;
+
+    private:
+        SessionImpl& s_;
+        size_t n_ = 0;
+    };
+    // An autonomous transaction sees its tables whole.
+    void setMutatingAside();
+    void restoreMutating();
+    // Starts (or, given null, ends) noting the tables of the statements prepared.
+    void noteTables(StatementTables* into);
+    // Notes the tables of c's statements from `from` on.
+    void collectTables(Cached& c, size_t from);
+    void checkMutating(const Cached& c) const;
 
     ExecResult runSql(const std::string& text, std::vector<BindVar>& binds, const Resolver* resolve,
                       bool wantCursor);
@@ -109,7 +148,14 @@ private:
     };
     void captureReturning(sqlite3_stmt* st, const sql::Translation& tr, std::vector<BindVar>& binds,
                           int64_t rowsSoFar, ReturnedRows* rows);
+    // A client's call of the PL/SQL engine; an anonymous block or CALL that
+    // fails undoes what it changed since it began.
+    ExecResult runPlsql(const std::string& text, std::vector<BindVar>& binds);
+    ExecResult runDmlStatement(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve, bool wantCursor);
     ExecResult runDmlSteps(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
+    // MERGE: ORA-30926 when a source row set would update a target row twice.
+    void checkStableRows(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
+    ExecResult runDml(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve, ReturnedRows* returned);
     // DML on a table with triggers: a row at a time, the triggers around
     // each row and around the statement (triggered_dml.cpp).
     struct TableColumn {
@@ -117,9 +163,17 @@ private:
     };
     // The statement's triggers and row-at-a-time statements; null when no
     // trigger fires for it.
+    // MERGE and INSERT ALL: non-null when a part has triggers (c.partPlans).
     const TriggerPlan* triggerPlan(Cached& c);
+    std::shared_ptr<const TriggerPlan> buildTriggerPlan(const sql::Translation& tr);
     ExecResult runTriggered(Cached& c, const TriggerPlan& plan, std::vector<BindVar>& binds, const Resolver* resolve,
                             ReturnedRows* returned);
+    ExecResult runTriggeredParts(Cached& c, std::vector<BindVar>& binds, const Resolver* resolve);
+    void runTriggeredRows(const sql::Translation& tr, const TriggerPlan& plan, std::vector<BindVar>& binds,
+                          const Resolver* resolve, ReturnedRows* returned, int64_t& rowCount);
+    void fireStatementTriggers(const sql::Translation& tr, const TriggerPlan& plan, bool before);
+    // Runs `work` under a savepoint of its own: an error undoes what it did, and only that.
+    void underTriggerSavepoint(const std::function<void()>& work);
     bool triggerWhen(const TriggerDef& t, const TriggerPlan& plan, const std::vector<Value>& oldRow,
                      const std::vector<Value>& newRow);
     // A statement of the session's own making, prepared once.
@@ -127,6 +181,15 @@ private:
     ExecResult runDdlStatement(Cached& c, std::vector<BindVar>& binds);
     void execPlain(const char* sql);
     void createTableAs(const sql::Translation& tr);
+    // ORA_TRIGGER(owner, name, column) for the ALL_TRIGGERS views (trigger_dictionary.cpp).
+    void registerTriggerDescription();
+    static void describeTriggerColumn(sqlite3_context* ctx, int argc, sqlite3_value** argv);
+    struct TriggerDescription {
+        std::string owner, name;
+        uint64_t generation = 0;
+        std::vector<std::pair<std::string, std::string>> columns;
+    };
+    TriggerDescription lastTrigger_;
     // Forgets PL/SQL functions registered for SQL after any DDL since.
     void refreshUserFunctions();
 
@@ -140,6 +203,10 @@ private:
     std::unordered_map<std::string, Cached> cache_;
     std::unordered_map<std::string, std::shared_ptr<PreparedSlot>> own_;
     int triggerDepth_ = 0;
+    int64_t returningLimit_ = -1;   // queryReturning's maxRows for the statement it runs
+    int statementDepth_ = 0;         // nested RETURNING statements, for their savepoints' names
+    std::vector<std::string> mutating_;
+    std::vector<std::vector<std::string>> mutatingOutside_;   // set aside by autonomous transactions
     std::map<std::string, int64_t> currvals_;
     std::vector<std::string> userFunctions_;   // U$NAME functions registered on db_
     uint64_t functionGeneration_ = 0;

@@ -89,6 +89,7 @@ std::string Value::toText() const
     case Kind::String: return asString();
     case Kind::Date: return asDate().toString();
     case Kind::Boolean: return asBoolean() ? "TRUE" : "FALSE";
+    case Kind::Raw: return rawToHex(asRaw());
     case Kind::Timestamp: return dt::toText(asTimestamp());
     case Kind::TimestampTz: return dt::toText(asTimestampTz());
     case Kind::IntervalDS: return dt::toText(asIntervalDS());
@@ -109,6 +110,46 @@ std::optional<Number> Value::toNumber() const
     default: break;
     }
     throw OraError::make(6502, "PL/SQL: numeric or value error");
+}
+
+std::string rawToHex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string r;
+    r.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        r += digits[b >> 4];
+        r += digits[b & 15];
+    }
+    return r;
+}
+
+std::optional<std::string> hexToRaw(std::string_view hex)
+{
+    auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string r;
+    r.reserve(hex.size() / 2 + 1);
+    size_t i = 0;
+    if (hex.size() % 2 == 1) {
+        // An odd count reads as if led by a 0 digit.
+        int lo = digit(hex[0]);
+        if (lo < 0) return std::nullopt;
+        r += static_cast<char>(lo);
+        i = 1;
+    }
+    for (; i < hex.size(); i += 2) {
+        int hi = digit(hex[i]);
+        int lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        r += static_cast<char>(hi * 16 + lo);
+    }
+    return r;
 }
 
 } // namespace sandbox

@@ -1,6 +1,6 @@
 // value.h - the values the sandbox server computes with: Oracle NUMBER as a
-// decimal, DATE, character strings, BOOLEAN (PL/SQL only), NULL, and the
-// TIMESTAMP and INTERVAL types of temporal.h.
+// decimal, DATE, character strings, BOOLEAN (PL/SQL only), RAW bytes, NULL,
+// and the TIMESTAMP and INTERVAL types of temporal.h.
 #pragma once
 
 #include "sandbox/temporal.h"
@@ -94,6 +94,7 @@ class Value {
 public:
     enum class Kind {
         Null, Number, String, Date, Boolean,
+        Raw,
         Timestamp, TimestampTz, IntervalDS, IntervalYM,
     };
 
@@ -104,6 +105,8 @@ public:
     static Value string(std::string s) { Value v; if (!s.empty()) v.v_ = std::move(s); return v; }
     static Value date(DateTime d) { Value v; v.v_ = d; return v; }
     static Value boolean(bool b) { Value v; v.v_ = b; return v; }
+    // RAW bytes; as Oracle, a zero-length RAW is NULL.
+    static Value raw(std::string bytes) { Value v; if (!bytes.empty()) v.v_ = RawBytes{std::move(bytes)}; return v; }
     static Value timestamp(Timestamp t) { Value v; v.v_ = t; return v; }
     static Value timestampTz(TimestampTz t) { Value v; v.v_ = t; return v; }
     static Value intervalDS(IntervalDS i) { Value v; v.v_ = i; return v; }
@@ -116,6 +119,7 @@ public:
     const std::string& asString() const { return std::get<std::string>(v_); }
     DateTime asDate() const { return std::get<DateTime>(v_); }
     bool asBoolean() const { return std::get<bool>(v_); }
+    const std::string& asRaw() const { return std::get<RawBytes>(v_).bytes; }
     const Timestamp& asTimestamp() const { return std::get<Timestamp>(v_); }
     const TimestampTz& asTimestampTz() const { return std::get<TimestampTz>(v_); }
     const IntervalDS& asIntervalDS() const { return std::get<IntervalDS>(v_); }
@@ -123,7 +127,8 @@ public:
     bool isTemporal() const { return kind() >= Kind::Timestamp && kind() <= Kind::IntervalYM; }
 
     // Implicit conversion to text as Oracle does it (NUMBER in text-minimum
-    // form, DATE as DD-MON-RR, BOOLEAN as TRUE/FALSE); NULL gives "".
+    // form, DATE as DD-MON-RR, BOOLEAN as TRUE/FALSE, RAW as upper-case
+    // hex); NULL gives "".
     std::string toText() const;
     // Implicit conversion to NUMBER; throws OraError ORA-06502 (character to
     // number conversion error) for text that is not a number. NULL gives nullopt.
@@ -132,8 +137,19 @@ public:
     friend bool operator==(const Value&, const Value&) = default;
 
 private:
+    struct RawBytes {
+        std::string bytes;
+        friend bool operator==(const RawBytes&, const RawBytes&) = default;
+    };
     std::variant<std::monostate, Number, std::string, DateTime, bool,
+                 RawBytes,
                  Timestamp, TimestampTz, IntervalDS, IntervalYM> v_;
 };
+
+// RAW bytes as Oracle shows them: two upper-case hex digits a byte.
+std::string rawToHex(std::string_view bytes);
+// Hex text as RAW bytes (HEXTORAW): an odd count of digits reads as if led by
+// a 0; nullopt when a character is no hex digit (callers raise ORA-01465).
+std::optional<std::string> hexToRaw(std::string_view hex);
 
 } // namespace sandbox

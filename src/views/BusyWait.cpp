@@ -99,6 +99,8 @@ void TBusyWait::Run(const QString& status, const std::function<void()>& work)
     if (OnStatus)
         OnStatus(QString());
     --depth_;
+    if (depth_ == 0 && OnIdle)
+        OnIdle();
     if (job->error)
         std::rethrow_exception(job->error);
 }

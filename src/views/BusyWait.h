@@ -29,6 +29,9 @@ public:
 
     // Shows the status text while busy (and clears it afterwards).
     std::function<void(const QString&)> OnStatus;
+    // Called when a wait has returned and no other is at work (before what
+    // the work threw is rethrown); for what had to wait for the end.
+    std::function<void()> OnIdle;
     // Windows whose input is refused while busy (the main window).
     void Watch(QWidget* window);
 

@@ -54,8 +54,10 @@ protected:
         QTest::keyClick(edit, Qt::Key_Return);
     }
 
+    // The Watches page brought to the front (it is read when shown).
     std::vector<std::string> Watches() const
     {
+        window->Editor->PageControl2->setCurrentIndex(7);
         std::vector<std::string> rows;
         QTreeWidget* list = window->Editor->WatchesPage->List;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -98,6 +100,7 @@ protected:
     std::vector<std::string> PassesStoppedAt(TPLSQLTabSheet* tab, int line)
     {
         std::vector<std::string> passes;
+        window->Editor->PageControl2->setCurrentIndex(7);   // the watches are read at every stop
         window->actRunToCursor->trigger();
         EXPECT_NE(window->ExecuteThread(), nullptr);
         for (int guard = 0; window->ExecuteThread() && guard < 20; ++guard) {
@@ -182,7 +185,8 @@ TEST_F(DebuggerControlTest, ADisabledBreakpointIsGreyIsNotInstalledAndDoesNotSto
     window->actRunToException->trigger();
     EXPECT_EQ(tab->Debugger->CurrentLine, 10);
 
-    // Disabled during the run: the server still stops there, the client goes on.
+    // Disabled during the run: disabled on the server at once, which no
+    // longer stops there.
     ui.Choices.push_back(1);
     window->actRunToException->trigger();
     ASSERT_EQ(window->ExecuteThread(), nullptr);
@@ -195,7 +199,8 @@ TEST_F(DebuggerControlTest, ADisabledBreakpointIsGreyIsNotInstalledAndDoesNotSto
     window->Editor->actBreakpointEnabled->trigger();
     window->actRunToException->trigger();
     EXPECT_EQ(tab->Debugger->CurrentLine, 10);
-    EXPECT_NE(Log().find("Breakpoint at line 7 is disabled: continuing"), std::string::npos);
+    EXPECT_NE(Log().find("Breakpoint at line 7 disabled : status 0"), std::string::npos);
+    EXPECT_EQ(Log().find("Breakpoint at line 7 is disabled: continuing"), std::string::npos);
     window->actRunToException->trigger();
     EXPECT_EQ(window->ExecuteThread(), nullptr);
 }
@@ -325,6 +330,65 @@ TEST_F(DebuggerControlTest, WatchesStayWithTheirTabAndAreReadAtEveryStop)
     EXPECT_TRUE(Watches().empty());
     window->Editor->ActivateTab(tab);
     EXPECT_EQ(Watches().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Breakpoints changed at a stop apply to the running program at once:
+// enabled (set, or enabled again on the server), disabled, given a
+// condition, added and removed.
+TEST_F(DebuggerControlTest, BreakpointsChangedAtAStopApplyToTheRunAtOnce)
+{
+    testrun::Watchdog watchdog;
+    TPLSQLTabSheet* tab = OpenLoop();
+    AddWatch("i");
+    tab->Debugger->ToggleBreakpoint(7);
+    tab->Debugger->SetBreakpointEnabled(7, false);   // not installed at the start
+    tab->Debugger->ToggleBreakpoint(10);
+    testrun::Recorder sent(*data);
+    window->actRunToCursor->trigger();
+    ASSERT_NE(window->ExecuteThread(), nullptr);
+    auto stop = [&] {
+        window->actRunToException->trigger();
+        return window->ExecuteThread() ? std::to_string(tab->Debugger->CurrentLine) + " " + Watches().front()
+                                       : std::string("ended");
+    };
+
+    SelectBreakpoint(tab, 7);
+    window->Editor->actBreakpointEnabled->trigger();
+    EXPECT_NE(Log().find("Breakpoint at line 7 set : status 0"), std::string::npos);
+    EXPECT_EQ(stop(), "7 i=1");
+
+    SetRule(tab, 7, "i = 3", 0);
+    EXPECT_EQ(stop(), "7 i=3");
+
+    SelectBreakpoint(tab, 7);
+    window->Editor->actBreakpointEnabled->trigger();   // disabled
+    EXPECT_NE(Log().find("Breakpoint at line 7 disabled : status 0"), std::string::npos);
+    tab->Debugger->ToggleBreakpoint(8);    // added
+    tab->Debugger->ToggleBreakpoint(10);   // removed
+    EXPECT_NE(Log().find("Breakpoint at line 10 deleted : status 0"), std::string::npos);
+    EXPECT_EQ(stop(), "8 i=3");
+    EXPECT_EQ(stop(), "8 i=4");
+
+    SelectBreakpoint(tab, 7);
+    window->Editor->actBreakpointEnabled->trigger();   // enabled again
+    EXPECT_NE(Log().find("Breakpoint at line 7 enabled : status 0"), std::string::npos);
+    SetRule(tab, 7, "", 0);
+    EXPECT_EQ(stop(), "7 i=5");
+    tab->Debugger->ToggleBreakpoint(7);
+    tab->Debugger->ToggleBreakpoint(8);
+    ui.Choices.push_back(1);
+    EXPECT_EQ(stop(), "ended");   // line 10's breakpoint is gone
+    EXPECT_EQ(Log().find("is disabled: continuing"), std::string::npos);
+
+    // Line 7 was set once; enabling it again went through ENABLE_BREAKPOINT.
+    int setsOf7 = 0;
+    for (const auto& s : sent.All())
+        setsOf7 += s.name == "sqSetBreakpoint" && s.Bind("LineNo") == "7";
+    EXPECT_EQ(setsOf7, 1);
 }
 
 } // namespace

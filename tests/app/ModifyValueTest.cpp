@@ -35,8 +35,10 @@ protected:
         return tab;
     }
 
+    // The Variables page brought to the front (it is read when shown).
     std::map<std::string, std::string> Variables() const
     {
+        window->Editor->PageControl2->setCurrentIndex(6);
         std::map<std::string, std::string> values;
         QTreeWidget* view = window->Editor->VariablesView;
         for (int i = 0; i < view->topLevelItemCount(); ++i)
@@ -46,6 +48,7 @@ protected:
 
     std::vector<std::string> Names() const
     {
+        window->Editor->PageControl2->setCurrentIndex(6);
         std::vector<std::string> names;
         QTreeWidget* view = window->Editor->VariablesView;
         for (int i = 0; i < view->topLevelItemCount(); ++i)

@@ -46,6 +46,7 @@ TEST_F(StopPagesTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
     TPLSQLTabSheet* tab = OpenAnnualPay("7499");
     TCallStackView* view = window->Editor->CallStack;
     EXPECT_EQ(window->Editor->PageControl2->tabText(5), "Call Stack");
+    window->Editor->PageControl2->setCurrentIndex(5);   // shown: read at every stop
 
     window->actRunToCursor->trigger();
     ASSERT_NE(window->ExecuteThread(), nullptr);
@@ -88,8 +89,10 @@ TEST_F(StopPagesTest, FramesAtEveryStopAndDoubleClickOpensTheUnitAtItsLine)
     EXPECT_EQ(view->topLevelItemCount(), 0);
 }
 
+// The Variables page brought to the front (it is read when shown).
 std::vector<std::string> Variables(TTarnelMainForm& w)
 {
+    w.Editor->PageControl2->setCurrentIndex(6);
     return Rows(w.Editor->VariablesView, "=");
 }
 

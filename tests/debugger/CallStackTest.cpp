@@ -38,4 +38,30 @@ TEST(CallStack, ParsesTheListingNewestFirst)
     EXPECT_EQ(kept[0].Text, "something else");
 }
 
+// The table form's fields: names with blanks, dots, colons, "line" and
+// line breaks come through whole.
+TEST(CallStack, ParsesTheTableFormsFieldsNewestFirst)
+{
+    const struct {
+        const char* name;
+        std::string fields;
+        const char* frames;
+    } cases[] = {
+        {"empty", "", ""},
+        {"newest first as written", "3\"DEMO\"BONUS_RATE\"3\"2\"DEMO\"ANNUAL_PAY\"12\"1\"\"\"1\"",
+         "3|DEMO|BONUS_RATE|3;2|DEMO|ANNUAL_PAY|12;1|||1;"},
+        {"odd names", "2\"My Schema\"a.b: line 4\nx\"7\"1\"\"\"1\"", "2|My Schema|a.b: line 4\nx|7;1|||1;"},
+        {"numbers decide the order", "1\"A\"C\"2\"2\"A\"B\"7\"", "2|A|B|7;1|A|C|2;"},
+        {"a cut frame is left out", "2\"A\"B\"7\"1\"A\"C", "2|A|B|7;0|||0;"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Show(ParseBacktraceFields(c.fields)), c.frames) << c.name;
+
+    // Older frames left out of a deep stack: a row says how many.
+    const auto deep = ParseBacktraceFields("200\"A\"F\"5\"199\"A\"F\"5\"");
+    ASSERT_EQ(deep.size(), 3u);
+    EXPECT_EQ(deep[0].Text, "200: A.F line 5");
+    EXPECT_EQ(deep[2].Text, "(198 older frames not shown)");
+}
+
 } // namespace

@@ -23,8 +23,10 @@ protected:
         ui.Server = ServerFor("oci");
     }
 
+    // The Watches page brought to the front (it is read when shown).
     std::string Watch(int row) const
     {
+        window->Editor->PageControl2->setCurrentWidget(window->Editor->WatchesPage->parentWidget());
         QTreeWidget* list = window->Editor->WatchesPage->List;
         return row < list->topLevelItemCount() ? list->topLevelItem(row)->text(1).toStdString() : "<none>";
     }

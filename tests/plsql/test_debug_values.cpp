@@ -275,3 +275,50 @@ TEST_F(DebugValues, GetIndexesListsSparseCollections)
 }
 
 } // namespace
+
+namespace {
+
+// Two loops with the same index name, then a line after both.
+const char* const kLoops = "DECLARE\n"
+                           "  n NUMBER := 0;\n"
+                           "BEGIN\n"
+                           "  FOR i IN 1 .. 2 LOOP\n"
+                           "    n := n + i;\n"
+                           "  END LOOP;\n"
+                           "  FOR i IN 10 .. 11 LOOP\n"
+                           "    n := n + i;\n"
+                           "  END LOOP;\n"
+                           "  n := n + 1;\n"
+                           "END;";
+
+class DebugLoopScope : public DebugValues {
+protected:
+    void SetUp() override
+    {
+        DebugSessionTest::SetUp();
+        startTarget(kLoops);
+    }
+};
+
+// A FOR loop's index exists only while its loop runs; the same name in the
+// next loop is that loop's index.
+TEST_F(DebugLoopScope, ALoopIndexIsInScopeOnlyInsideItsLoop)
+{
+    const struct {
+        int line;
+        const char* index;   // GET_VALUE of I there
+        const char* n;
+    } stops[] = {
+        {5, "0:1", "0:0"},
+        {8, "0:10", "0:3"},
+        {10, "3", "0:24"},   // error_no_such_object after the loops
+    };
+    for (const auto& stop : stops) {
+        ASSERT_TRUE(stepTo(stop.line)) << stop.line;
+        EXPECT_EQ(get("i", 0), stop.index) << "line " << stop.line;
+        EXPECT_EQ(get("n", 0), stop.n) << "line " << stop.line;
+    }
+    EXPECT_EQ(finish(), "");
+}
+
+} // namespace

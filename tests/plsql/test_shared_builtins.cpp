@@ -104,4 +104,72 @@ TEST_F(SharedBuiltins, SqlAndPlsqlRaiseTheSameErrors)
     EXPECT_EQ(codeOf([&] { inPlsql("TO_NUMBER('12x')"); }), 6502);
 }
 
+// CAST and the FROM form of TRIM: one conversion (library_cast.h) and one
+// TRIM for both languages.
+TEST_F(SharedBuiltins, CastAndTrimAgree)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"CAST('12.345' AS NUMBER(5,2))", "12.35"},
+        {"CAST(12.345 AS NUMBER(5, 1))", "12.3"},
+        {"CAST(1234.5 AS NUMBER(4))", "1235"},
+        {"CAST(-1.5 AS INTEGER)", "-2"},
+        {"CAST(123.456 AS NUMBER(5,-1))", "120"},
+        {"CAST(.00123 AS NUMBER(3,5))", ".00123"},
+        {"CAST(' 7 ' AS NUMBER)", "7"},
+        {"CAST(12345 AS VARCHAR2(5))", "12345"},
+        {"CAST(-.5 AS VARCHAR2(3))", "-.5"},
+        {"'[' || CAST('ab' AS CHAR(4)) || ']'", "[ab  ]"},
+        {"'[' || CAST('h\xc3\xa9' AS CHAR(3)) || ']'", "[h\xc3\xa9 ]"},
+        {"CAST('abc' AS NVARCHAR2(3))", "abc"},
+        // Text is cut to the target's length; RAW to its bytes.
+        {"CAST('abcd' AS VARCHAR2(3))", "abc"},
+        {"CAST('h\xc3\xa9llo' AS VARCHAR2(2))", "h\xc3\xa9"},
+        {"'[' || CAST('abc' AS CHAR(2)) || ']'", "[ab]"},
+        {"CAST(CAST('0A0B0C' AS RAW(3)) AS RAW(2))", "0A0B"},
+        {"CAST(NULL AS NUMBER)", "<null>"},
+        {"CAST('' AS VARCHAR2(3))", "<null>"},
+        {"CAST(TO_DATE('2024-01-05', 'YYYY-MM-DD') AS VARCHAR2(20))", "05-JAN-24"},
+        {"TO_CHAR(CAST('05-JAN-24' AS DATE), 'YYYY-MM-DD')", "2024-01-05"},
+        {"CAST(2.5 AS BINARY_DOUBLE) * 2", "5"},
+        {"CAST('0a1B' AS RAW(2))", "0A1B"},
+        {"CAST('abc' AS RAW(2))", "0ABC"},
+        {"TRIM(LEADING '0' FROM '00120')", "120"},
+        {"TRIM(TRAILING 'x' FROM 'axx')", "a"},
+        {"TRIM(BOTH 'x' FROM 'xaxx')", "a"},
+        {"TRIM('x' FROM 'xax')", "a"},
+        {"'[' || TRIM(LEADING FROM '  a ') || ']'", "[a ]"},
+        {"TRIM('\xc3\xa9' FROM '\xc3\xa9" "a\xc3\xaa\xc3\xa9')", "a\xc3\xaa"},
+        {"TRIM(NULL FROM 'xax')", "<null>"},
+        {"LENGTH(TRIM(TRAILING ' ' FROM CAST('a' AS CHAR(5))))", "1"},
+    };
+    for (const auto& [expr, expected] : cases) {
+        EXPECT_EQ(inSql(expr), expected) << "SQL: " << expr;
+        EXPECT_EQ(inPlsql(expr), expected) << "PL/SQL: " << expr;
+    }
+}
+
+TEST_F(SharedBuiltins, CastAndTrimRaiseTheSameErrors)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"CAST(1234 AS NUMBER(3))", 1438},
+        {"CAST(.01 AS NUMBER(3,5))", 1438},
+        {"CAST(12345 AS VARCHAR2(3))", 25137},
+        {"CAST(TO_DATE('2024-01-05', 'YYYY-MM-DD') AS VARCHAR2(8))", 25137},
+        {"CAST(CAST('0A0B' AS RAW(2)) AS VARCHAR2(3))", 25137},
+        {"CAST('0A0B0C' AS RAW(2))", 25137},
+        {"CAST('xyz' AS RAW(2))", 1465},
+        {"CAST(SYSDATE AS NUMBER)", 932},
+        {"CAST(1 AS DATE)", 932},
+        {"CAST('31-FEB-24' AS DATE)", 1839},
+        {"TRIM('xy' FROM 'xxa')", 30001},
+    };
+    for (const auto& [expr, code] : cases) {
+        std::string e = expr;
+        EXPECT_EQ(codeOf([&] { inSql(e); }), code) << "SQL: " << expr;
+        EXPECT_EQ(codeOf([&] { inPlsql(e); }), code) << "PL/SQL: " << expr;
+    }
+    EXPECT_EQ(codeOf([&] { inSql("CAST('12x' AS NUMBER)"); }), 1722);
+    EXPECT_EQ(codeOf([&] { inPlsql("CAST('12x' AS NUMBER)"); }), 6502);
+}
+
 } // namespace

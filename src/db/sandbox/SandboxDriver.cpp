@@ -95,7 +95,13 @@ OraValue fromSandboxValue(const sandbox::Value& value)
         return OraValue::Number(value.asNumber().toString());
     case sandbox::Value::Kind::Date:
         return OraValue::Date(DateFromDateTime(value.asDate()));
-    default:   // text, BOOLEAN, and TIMESTAMP and INTERVAL in their NLS text forms
+    case sandbox::Value::Kind::String:
+    case sandbox::Value::Kind::Boolean:
+    case sandbox::Value::Kind::Raw:   // as Oracle's clients show it: hex text
+    case sandbox::Value::Kind::Timestamp:   // TIMESTAMP and INTERVAL in their NLS text forms
+    case sandbox::Value::Kind::TimestampTz:
+    case sandbox::Value::Kind::IntervalDS:
+    case sandbox::Value::Kind::IntervalYM:
         break;
     }
     return value.toText();
@@ -114,6 +120,7 @@ DriverColumn::Type toDriver(sandbox::Column::Type type)
     case sandbox::Column::Type::Number: return DriverColumn::Type::Number;
     case sandbox::Column::Type::String: return DriverColumn::Type::String;
     case sandbox::Column::Type::Date: return DriverColumn::Type::Date;
+    case sandbox::Column::Type::Raw: return DriverColumn::Type::String;
     }
     return DriverColumn::Type::String;
 }

@@ -16,6 +16,11 @@ const std::string& bootstrapSql();
 // the file is left as it is.
 const std::string& tabColumnViewsSql();
 
+// ALL_TRIGGERS, USER_TRIGGERS and DBA_TRIGGERS, created by each connection as
+// TEMP views only (the file keeps no copy): they read the triggers' heads
+// through ORA_TRIGGER(owner, name, column), which the session registers.
+const std::string& triggerViewsSql();
+
 // The layout of a sandbox database file, kept in SQLite's user_version.
 // 1: users' passwords are salted hashes; NUMBER values are the exact,
 //    order-preserving BLOBs of sql/number_codec.h; constraints are recorded

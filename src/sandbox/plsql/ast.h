@@ -6,6 +6,7 @@
 
 #include "sandbox/plsql/rval.h"
 #include "sandbox/plsql/types.h"
+#include "sandbox/sql/library_cast.h"
 
 #include <map>
 #include <memory>
@@ -178,6 +179,16 @@ struct CaseExpr : Expr {
     std::vector<std::pair<ExprPtr, ExprPtr>> whens;
     ExprPtr otherwise;                     // ELSE; none raises CASE_NOT_FOUND in the statement form only
     CaseExpr() : Expr(ExprKind::Case) {}
+    Val eval(Exec& x) const override;
+};
+
+// CAST(a AS type): the shared conversion of sandbox/sql/library_cast.h.
+struct CastExpr : Expr {
+    ExprPtr a;
+    TypeSpec spec;                  // as written
+    sql::CastTarget target;         // the resolver's reading of spec
+    bool checkRange = false;        // PLS_INTEGER and its subtypes: their range checked after
+    CastExpr() : Expr(ExprKind::Convert) {}
     Val eval(Exec& x) const override;
 };
 
@@ -621,6 +632,9 @@ struct DebugSymbol {
     int slot;
     const Type* type;
     bool readOnly = false;   // a constant, an IN parameter, a loop index: a debugger may not assign it
+    // A loop index is in scope only on its loop's lines (0: the whole block).
+    int fromLine = 0;
+    int toLine = 0;
 };
 
 struct Block {

@@ -140,6 +140,7 @@ const std::map<std::string, BuiltinInfo>& table()
         add("LOWER", 1, 1, 'S', shared<sql::fnLower>);
         add("INITCAP", 1, 1, 'S', shared<sql::fnInitcap>);
         add("TRIM", 1, 1, 'S', shared<sql::fnTrim>);
+        add("TRIM FROM", 3, 3, 'S', shared<sql::fnTrim>);   // TRIM([LEADING|TRAILING|BOTH] [c] FROM s)
         add("LTRIM", 1, 2, 'S', shared<sql::fnLtrim>);
         add("RTRIM", 1, 2, 'S', shared<sql::fnRtrim>);
         add("LPAD", 2, 3, 'S', shared<sql::fnLpad>);

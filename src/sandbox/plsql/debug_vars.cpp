@@ -32,14 +32,20 @@ bool composite(const Val& v) { return v.kind() == Val::K::Rec || v.kind() == Val
 
 DebugVariables::Item DebugVariables::frameVariable(Frame* f, const std::string& base) const
 {
+    // A loop index exists only while its loop runs: on the loop's lines of
+    // the frame itself (an enclosing routine's loop is out of a nested
+    // routine's scope).
+    auto inScope = [f](const DebugSymbol& sym, const Frame* fr) {
+        return sym.toLine == 0 || (fr == f && fr->line >= sym.fromLine && fr->line <= sym.toLine);
+    };
     for (Frame* fr = f; fr; fr = fr->link) {
         for (const Block* b = fr->block; b; b = b->parent)
             for (const auto& sym : b->symbols)
-                if (sym.name == base)
+                if (sym.name == base && inScope(sym, fr))
                     return {&fr->slots[sym.slot], sym.type, sym.readOnly};
         if (fr->routine && fr->routine->body)
             for (const auto& sym : fr->routine->body->symbols)
-                if (sym.name == base)
+                if (sym.name == base && inScope(sym, fr))
                     return {&fr->slots[sym.slot], sym.type, sym.readOnly};
         if (!fr->routine && fr->unit) {
             Item it = packageVariable(*fr->unit, *fr, base);

@@ -35,6 +35,8 @@ public:
     std::vector<TriggerDef> triggersOn(SessionServices& session, const std::string& owner,
                                        const std::string& table) override;
     void fireTrigger(SessionServices& session, const TriggerDef& trigger, TriggerFiring& firing) override;
+    std::vector<std::pair<std::string, std::string>> describeTrigger(SessionServices& session, const std::string& owner,
+                                                                   const std::string& name) override;
 
     // CREATE [OR REPLACE] TRIGGER, DROP TRIGGER, ALTER TRIGGER ... ENABLE | DISABLE | COMPILE.
     static bool isTriggerDdl(std::string_view statement);

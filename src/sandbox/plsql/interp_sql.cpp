@@ -263,7 +263,8 @@ Flow SqlStmt::exec(Exec& x) const
     }
     // RETURNING: asked for as a query, the statement gives the rows it
     // changed, one each.
-    auto rs = x.svc.query(sql->text, binds, resolverFor(x, *sql, nullptr));
+    auto resolve = resolverFor(x, *sql, nullptr);
+    auto rs = bulk ? x.svc.query(sql->text, binds, resolve) : x.svc.queryReturning(sql->text, binds, resolve, 1);
     assignReturned(x, returning, bulk, *rs);
     return Flow::Normal;
 }
@@ -573,7 +574,7 @@ Flow ExecImmediateStmt::exec(Exec& x) const
         return Flow::Normal;
     }
     // RETURNING INTO: the rows the statement changed, as for static SQL.
-    auto rs = x.svc.query(sql, binds, none);
+    auto rs = returningBulk ? x.svc.query(sql, binds, none) : x.svc.queryReturning(sql, binds, none, 1);
     assignReturned(x, returning, returningBulk, *rs);
     return Flow::Normal;
 }

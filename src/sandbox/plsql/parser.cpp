@@ -1759,6 +1759,10 @@ private:
         }
         if (t.isWord("CASE"))
             return caseExpr();
+        if (t.isWord("CAST") && peek().isOp("("))
+            return castExpr();
+        if (t.isWord("TRIM") && peek().isOp("("))
+            return trimExpr();
         if (isIdent(t) || t.isWord("SQL") || t.isWord("PRIOR") || t.isWord("EXISTS") ||
             (t.kind == Tok::Ident && (t.text == "DELETE" || t.text == "CURRENT")))
             return nameChain();
@@ -1783,6 +1787,65 @@ private:
             e->otherwise = expr();
         expectWord("END");
         return e;
+    }
+
+    // CAST ( expr AS type )
+    ExprPtr castExpr()
+    {
+        auto e = std::make_unique<CastExpr>();
+        e->pos = pos();
+        next();
+        expect("(");
+        e->a = expr();
+        expectWord("AS");
+        e->spec = typeSpec();
+        expect(")");
+        return e;
+    }
+
+    // TRIM ( [[LEADING | TRAILING | BOTH] [char] FROM] s ): the FROM form is
+    // the built-in "TRIM FROM" (mode, char, s), a name no program can write.
+    ExprPtr trimExpr()
+    {
+        auto n = std::make_unique<NameExpr>();
+        n->pos = pos();
+        NamePart part;
+        part.pos = pos();
+        part.name = "TRIM";
+        part.hasArgs = true;
+        next();
+        expect("(");
+        auto literal = [&](const char* text) {
+            Arg a;
+            a.pos = pos();
+            auto l = std::make_unique<LiteralExpr>();
+            l->pos = a.pos;
+            l->value = Val::str(text);
+            l->type = builtin::varchar2();
+            a.value = std::move(l);
+            return a;
+        };
+        const char* mode = cur().isWord("LEADING") ? "L" : cur().isWord("TRAILING") ? "T" : cur().isWord("BOTH") ? "B" : nullptr;
+        if (mode)
+            next();
+        Arg first;
+        if (!mode || !cur().isWord("FROM")) {
+            first.pos = pos();
+            first.value = expr();
+        }
+        if (mode || cur().isWord("FROM")) {
+            expectWord("FROM");
+            part.name = "TRIM FROM";
+            part.args.push_back(literal(mode ? mode : "B"));
+            part.args.push_back(first.value ? std::move(first) : literal(" "));
+            first = Arg{};
+            first.pos = pos();
+            first.value = expr();
+        }
+        part.args.push_back(std::move(first));
+        expect(")");
+        n->parts.push_back(std::move(part));
+        return n;
     }
 
     // name ::= part {. part} [% attr]   part ::= ident [( args )]

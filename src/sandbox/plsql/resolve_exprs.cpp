@@ -178,8 +178,34 @@ void Resolver::expr(ExprPtr& e)
         c->type = t ? t : builtin::unknown();
         return;
     }
+    case ExprKind::Convert: castExpr(static_cast<CastExpr&>(*e)); return;
     default: return;   // already resolved
     }
+}
+
+void Resolver::castExpr(CastExpr& c)
+{
+    expr(c.a);
+    const Type* t = resolveType(c.spec);
+    // The target by the type's own name (NUMBER(5,2), RAW(16), v%TYPE's
+    // type); PL/SQL's own scalars by the SQL type they hold.
+    std::string name = c.spec.attr.empty() && c.spec.name.size() == 1 ? c.spec.name[0] : t->name;
+    if (t->kind == TypeKind::PlsInteger)
+        name = "INTEGER";
+    else if (t->kind == TypeKind::Varchar2 && !sql::castTarget(name, -1, sql::kNoCastScale))
+        name = "VARCHAR2";   // LONG, ROWID ...
+    std::optional<sql::CastTarget> target;
+    try {
+        if (t->isScalar() && t->kind != TypeKind::Boolean)
+            target = sql::castTarget(name, t->precision, t->scale == kNoScale ? sql::kNoCastScale : t->scale);
+    } catch (const OraError& err) {
+        fail(c.spec.pos, err.what(), 999);
+    }
+    if (!target)
+        fail(c.spec.pos, "PLS-00999: implementation restriction (may be temporary) CAST AS " + typeDisplay(t), 999);
+    c.target = *target;
+    c.checkRange = t->kind == TypeKind::PlsInteger;
+    c.type = t;
 }
 
 void Resolver::binaryType(BinaryExpr& b)

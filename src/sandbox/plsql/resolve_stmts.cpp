@@ -306,7 +306,8 @@ void Resolver::loop(LoopStmt& l)
     // The debugger reads loop indexes and records by name like variables.
     if (l.indexSlot >= 0 && block_)
         const_cast<Block*>(block_)->symbols.push_back(
-            {l.indexName, l.indexSlot, l.loopKind == LoopKind::ForRange ? builtin::plsInteger() : l.rowType, true});
+            {l.indexName, l.indexSlot, l.loopKind == LoopKind::ForRange ? builtin::plsInteger() : l.rowType, true,
+             l.pos.line, l.endLine});
     statements(l.body);
 }
 

@@ -168,6 +168,7 @@ private:
     void target(ExprPtr& e);
     static bool isTarget(const Expr& e);
     void expr(ExprPtr& e);
+    void castExpr(CastExpr& c);
     void binaryType(BinaryExpr& b);
     static std::string opName(BinOp op);
     // The type of datetime/interval arithmetic; nullptr for operands Oracle

@@ -86,6 +86,7 @@ std::string toText(const Val& v)
     case Val::K::Tstz: return dt::toText(v.asTimestampTz());
     case Val::K::Ids: return dt::toText(v.asIntervalDS());
     case Val::K::Iym: return dt::toText(v.asIntervalYM());
+    case Val::K::Raw: return rawToHex(v.asStr());
     default: throwValueError();
     }
 }
@@ -408,6 +409,7 @@ Value toValue(const Val& v)
     case Val::K::Tstz: return Value::timestampTz(v.asTimestampTz());
     case Val::K::Ids: return Value::intervalDS(v.asIntervalDS());
     case Val::K::Iym: return Value::intervalYM(v.asIntervalYM());
+    case Val::K::Raw: return Value::raw(v.asStr());
     default: return {};
     }
 }
@@ -423,6 +425,7 @@ Val fromValue(const Value& v)
     case Value::Kind::TimestampTz: return Val::timestampTz(v.asTimestampTz());
     case Value::Kind::IntervalDS: return Val::intervalDS(v.asIntervalDS());
     case Value::Kind::IntervalYM: return Val::intervalYM(v.asIntervalYM());
+    case Value::Kind::Raw: return Val::raw(v.asRaw());
     default: return {};
     }
 }

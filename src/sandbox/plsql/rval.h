@@ -30,7 +30,8 @@ using CursorPtr = std::shared_ptr<CursorState>;
 
 class Val {
 public:
-    enum class K : uint8_t { Null, Int, Num, Date, Bool, Ts, Tstz, Ids, Iym, Str, Rec, Coll, Cur };
+    enum class K : uint8_t { Null, Int, Num, Date, Bool, Ts, Tstz, Ids, Iym, Str, Rec, Coll, Cur,
+                             Raw };   // RAW bytes, held as a Str's string
 
     Val() { u_.i = 0; }
     Val(const Val& o) : k_(o.k_) { copyFrom(o); }
@@ -72,6 +73,14 @@ public:
         }
         return v;
     }
+    // RAW bytes; as Oracle, a zero-length RAW is NULL.
+    static Val raw(std::string bytes)
+    {
+        Val v = str(std::move(bytes));
+        if (v.k_ == K::Str)
+            v.k_ = K::Raw;
+        return v;
+    }
     static Val date(DateTime d) { Val v; v.k_ = K::Date; v.u_.d = d; return v; }
     static Val boolean(bool b) { Val v; v.k_ = K::Bool; v.u_.i = b ? 1 : 0; return v; }
     static Val timestamp(const Timestamp& t) { Val v; v.k_ = K::Ts; v.u_.ts = t; return v; }
@@ -90,7 +99,7 @@ public:
 
     int64_t asInt() const { return u_.i; }
     const Number& asNum() const { return u_.n; }
-    const std::string& asStr() const { return u_.s; }
+    const std::string& asStr() const { return u_.s; }   // also a RAW's bytes
     DateTime asDate() const { return u_.d; }
     bool asBool() const { return u_.i != 0; }
     const Timestamp& asTimestamp() const { return u_.ts; }
@@ -149,7 +158,8 @@ private:
     void destroy()
     {
         switch (k_) {
-        case K::Str: u_.s.~basic_string(); break;
+        case K::Str:
+        case K::Raw: u_.s.~basic_string(); break;
         case K::Rec: u_.rec.~RecordPtr(); break;
         case K::Coll: u_.coll.~CollectionPtr(); break;
         case K::Cur: u_.cur.~CursorPtr(); break;
@@ -163,7 +173,8 @@ private:
             return;
         }
         switch (o.k_) {
-        case K::Str: new (&u_.s) std::string(o.u_.s); break;
+        case K::Str:
+        case K::Raw: new (&u_.s) std::string(o.u_.s); break;
         case K::Rec: new (&u_.rec) RecordPtr(o.u_.rec); break;
         case K::Coll: new (&u_.coll) CollectionPtr(o.u_.coll); break;
         case K::Cur: new (&u_.cur) CursorPtr(o.u_.cur); break;
@@ -177,7 +188,8 @@ private:
             return;
         }
         switch (o.k_) {
-        case K::Str: new (&u_.s) std::string(std::move(o.u_.s)); break;
+        case K::Str:
+        case K::Raw: new (&u_.s) std::string(std::move(o.u_.s)); break;
         case K::Rec: new (&u_.rec) RecordPtr(std::move(o.u_.rec)); break;
         case K::Coll: new (&u_.coll) CollectionPtr(std::move(o.u_.coll)); break;
         case K::Cur: new (&u_.cur) CursorPtr(std::move(o.u_.cur)); break;

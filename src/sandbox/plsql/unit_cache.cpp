@@ -140,14 +140,13 @@ std::vector<Column> SessionCompileEnv::describe(const std::string& sql, const st
             c.value = Value();
             binds.push_back(std::move(c));
         }
-    auto rs = session_.query(sql, binds, [&plsqlNames](const std::string& id) -> std::optional<Value> {
+    return session_.describeQuery(sql, binds, [&plsqlNames](const std::string& id) -> std::optional<Value> {
         std::string u = upper(id);
         for (const auto& n : plsqlNames)
             if (n == u)
                 return Value();
         return std::nullopt;
     });
-    return rs->columns();
 }
 
 EngineImpl::Entry EngineImpl::compileStored(SessionServices& s, const std::string& owner, const std::string& name,

@@ -8,6 +8,7 @@
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
 #include "sandbox/sql/library.h"
+#include "sandbox/sql/library_cast.h"
 #include "sandbox/sql/library_support.h"
 #include "sandbox/sql/regexp.h"
 #include "sandbox/sql/sqlite_values.h"
@@ -183,6 +184,7 @@ const Entry kFunctions[] = {
     {"ORA_TO_DSINTERVAL", shared<fnToDsInterval>, true}, {"ORA_TO_YMINTERVAL", shared<fnToYmInterval>, true},
     {"ORA_NUMTODSINTERVAL", shared<fnNumToDsInterval>, true}, {"ORA_NUMTOYMINTERVAL", shared<fnNumToYmInterval>, true},
     {"ORA_SYSTIMESTAMP", shared<fnSystimestamp>, false}, {"ORA_LOCALTIMESTAMP", shared<fnLocaltimestamp>, false},
+    {"ORA_CAST", shared<fnCast>, true},
 };
 
 struct Bound {

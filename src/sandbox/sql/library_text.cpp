@@ -95,15 +95,34 @@ Value fnInitcap(const Args& a)
 
 static std::string trimSide(std::string s, const std::string& set, bool left, bool right)
 {
-    if (left) {
-        size_t b = s.find_first_not_of(set);
-        s = b == std::string::npos ? "" : s.substr(b);
+    bool ascii = std::all_of(set.begin(), set.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) {
+        // An ASCII byte is never part of a longer UTF-8 character.
+        if (left) {
+            size_t b = s.find_first_not_of(set);
+            s = b == std::string::npos ? "" : s.substr(b);
+        }
+        if (right) {
+            size_t e = s.find_last_not_of(set);
+            s = e == std::string::npos ? "" : s.substr(0, e + 1);
+        }
+        return s;
     }
-    if (right) {
-        size_t e = s.find_last_not_of(set);
-        s = e == std::string::npos ? "" : s.substr(0, e + 1);
-    }
-    return s;
+    // Whole characters only: a byte of a multi-byte character is no member.
+    auto setStarts = charStarts(set);
+    auto member = [&](std::string_view c) {
+        for (size_t k = 0; k + 1 < setStarts.size(); ++k)
+            if (std::string_view(set).substr(setStarts[k], setStarts[k + 1] - setStarts[k]) == c) return true;
+        return false;
+    };
+    auto cs = charStarts(s);
+    size_t first = 0, last = cs.size() - 1;   // characters [first, last)
+    auto at = [&](size_t k) { return std::string_view(s).substr(cs[k], cs[k + 1] - cs[k]); };
+    if (left)
+        while (first < last && member(at(first))) ++first;
+    if (right)
+        while (last > first && member(at(last - 1))) --last;
+    return s.substr(cs[first], cs[last] - cs[first]);
 }
 
 Value fnLtrim(const Args& a)
@@ -126,7 +145,7 @@ Value fnTrim(const Args& a)
     need(a, 3, 3);
     if (anyNull(a)) return {};
     std::string mode = text(a[0]), ch = text(a[1]);
-    if (ch.size() != 1) throw OraError::make(30001, "trim set should have only one character");
+    if (charStarts(ch).size() != 2) throw OraError::make(30001, "trim set should have only one character");
     return str(trimSide(text(a[2]), ch, mode != "T", mode != "L"));
 }
 

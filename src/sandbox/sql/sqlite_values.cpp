@@ -21,6 +21,12 @@ Number realToNumber(double d)
 
 namespace {
 
+// A RAW is kept as a BLOB of its bytes behind this tag, which no encoded
+// NUMBER starts with (number_codec.h): RAWs compare and sort by their bytes.
+constexpr unsigned char kRawTag = 0x04;
+
+std::string rawBlob(const std::string& bytes) { return static_cast<char>(kRawTag) + bytes; }
+
 std::optional<Number> blobNumber(const void* p, int n)
 {
     return decodeNumber(static_cast<const unsigned char*>(p), static_cast<size_t>(n));
@@ -33,6 +39,13 @@ void bindNumber(sqlite3_stmt* st, int index, const Number& n)
 }
 
 } // namespace
+
+std::optional<Value> rawOf(const void* blob, int size)
+{
+    auto* p = static_cast<const unsigned char*>(blob);
+    if (size < 2 || p[0] != kRawTag) return std::nullopt;
+    return Value::raw(std::string(reinterpret_cast<const char*>(p) + 1, static_cast<size_t>(size - 1)));
+}
 
 std::optional<Number> numberOf(sqlite3_value* v)
 {
@@ -52,6 +65,7 @@ Value fromSqlite(sqlite3_value* v)
     case SQLITE_NULL: return Value();
     case SQLITE_BLOB:
         if (auto n = blobNumber(sqlite3_value_blob(v), sqlite3_value_bytes(v))) return Value::number(*n);
+        if (auto r = rawOf(sqlite3_value_blob(v), sqlite3_value_bytes(v))) return *r;
         return Value::string(std::string(static_cast<const char*>(sqlite3_value_blob(v)),
                                          static_cast<size_t>(sqlite3_value_bytes(v))));
     default: {
@@ -92,6 +106,15 @@ Value columnValue(sqlite3_stmt* st, int col, Column::Type type)
     if (t == SQLITE_BLOB) {
         if (auto n = blobNumber(sqlite3_column_blob(st, col), sqlite3_column_bytes(st, col)))
             return type == Column::Type::String ? Value::string(n->toString()) : Value::number(*n);
+        if (auto r = rawOf(sqlite3_column_blob(st, col), sqlite3_column_bytes(st, col)))
+            return type == Column::Type::String ? Value::string(r->toText()) : *r;
+    }
+    if (type == Column::Type::Raw) {
+        // RAW columns written before RAW had its own storage hold hex text.
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+        std::string hex(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
+        if (auto bytes = hexToRaw(hex)) return Value::raw(std::move(*bytes));
+        return Value::string(std::move(hex));
     }
     if (type == Column::Type::String) {
         if (t == SQLITE_FLOAT) return Value::string(realToNumber(sqlite3_column_double(st, col)).toString());
@@ -159,6 +182,11 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
         break;
     }
     case Value::Kind::Boolean: sqlite3_bind_int(st, index, v.asBoolean() ? 1 : 0); break;
+    case Value::Kind::Raw: {
+        std::string b = rawBlob(v.asRaw());
+        sqlite3_bind_blob(st, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
     case Value::Kind::Timestamp:
     case Value::Kind::TimestampTz:
     case Value::Kind::IntervalDS:
@@ -188,6 +216,11 @@ void resultValue(sqlite3_context* ctx, const Value& v)
         break;
     }
     case Value::Kind::Boolean: sqlite3_result_int(ctx, v.asBoolean() ? 1 : 0); break;
+    case Value::Kind::Raw: {
+        std::string b = rawBlob(v.asRaw());
+        sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
     case Value::Kind::Timestamp:
     case Value::Kind::TimestampTz:
     case Value::Kind::IntervalDS:

@@ -1,6 +1,7 @@
 // sqlite_values.h - moving Values in and out of SQLite: NUMBER as the
-// order-preserving BLOB of number_codec.h; DATE as 'YYYY-MM-DD HH:MM:SS'
-// text, TIMESTAMP and INTERVAL as datetime.h's stored text; '' never. INTEGER and REAL (from SQLite's own functions, or text
+// order-preserving BLOB of number_codec.h; RAW as a tagged BLOB of its bytes;
+// DATE as 'YYYY-MM-DD HH:MM:SS' text, TIMESTAMP and INTERVAL as datetime.h's
+// stored text; '' never. INTEGER and REAL (from SQLite's own functions, or text
 // that a NUMBER column's affinity converted) read back as numbers too.
 #pragma once
 
@@ -21,6 +22,9 @@ Number realToNumber(double d);
 // The number an SQLite value holds (encoded BLOB, INTEGER or REAL); nullopt
 // for NULL, text and bytes that are no number.
 std::optional<Number> numberOf(sqlite3_value* v);
+
+// The RAW a BLOB holds (its tagged form), nullopt for other bytes.
+std::optional<Value> rawOf(const void* blob, int size);
 
 // A value inside an SQL function: numbers as Number, stored date text as
 // DATE, other text as a string.

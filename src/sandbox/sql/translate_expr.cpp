@@ -344,6 +344,7 @@ std::string Translator::expr(Nodes n)
                 k = 4;   // a bind variable, or a PL/SQL variable bound as one
             else if (i == start + 1 && t.kind == Tok::String && looksLikeOracleDate(t.text)) k = 2;
             else if (i == start + 1 && t.kind == Tok::String && Number::parse(t.text)) k = 3;
+            else if (i == start + 1 && t.kind == Tok::String) k = 5;   // text that spells no number
             else if (i > start && (i - start) % 2 == 1 && isIdent(n[start]) && !(i < n.size() && n[i].group())) {
                 k = 1;
                 for (size_t q = start; q < i && k; ++q)
@@ -397,8 +398,11 @@ std::string Translator::expr(Nodes n)
     };
     // A bind or number text bounding a column: compared as a NUMBER beside
     // a number column, as text beside a text column (translate_compare.cpp).
-    auto convertible = [&](size_t k) { return kind[k] == 3 || kind[k] == 4; };
-    auto bound = [&](const char* op, size_t k) { return RangeBound{op, pieces[k], convertible(k), kind[k] == 4}; };
+    // Text that spells no number bounds a NUMBER column with ORA-01722.
+    auto convertible = [&](size_t k) { return kind[k] == 3 || kind[k] == 4 || kind[k] == 5; };
+    auto bound = [&](const char* op, size_t k) {
+        return RangeBound{op, pieces[k], convertible(k), kind[k] == 4 || kind[k] == 5};
+    };
     auto replaceRange = [&](size_t from, size_t to, const std::string& col, const std::vector<RangeBound>& b) {
         pieces[from] = textOrNumberRange(col, b);
         for (size_t q = from + 1; q <= to; ++q) pieces[q].clear();
@@ -637,15 +641,7 @@ std::string Translator::call(const std::string& name, bool quoted, const Node& a
         if (a.size() < 3 || a[0].tok.kind != Tok::Word || !a[1].tok.word("FROM")) fail(907, "missing right parenthesis");
         r = "ORA_EXTRACT('" + a[0].tok.text + "', " + expr(a.subspan(2)) + ")";
     } else if (name == "CAST") {
-        size_t as = findWord(a, 0, {"AS"});
-        if (as == a.size() || as + 1 >= a.size()) fail(905, "missing keyword");
-        const std::string& type = a[as + 1].tok.text;
-        std::string v = expr(a.subspan(0, as));
-        if (std::string c = castTemporal(v, a.subspan(as + 1)); !c.empty()) r = c;
-        else if (type == "NUMBER" || type == "INTEGER" || type == "INT" || type == "FLOAT" || type == "DECIMAL")
-            r = "ORA_TO_NUMBER(" + v + ")";
-        else if (type == "DATE" || type == "TIMESTAMP") r = "ORA_TO_DATE(" + v + ")";
-        else r = "ORA_TO_CHAR(" + v + ")";
+        r = cast(a);
     } else if (name == "SYS_CONNECT_BY_PATH") {
         auto parts = splitCommas(a);
         if (parts.size() != 2 || parts[0].empty() || parts[1].empty()) fail(909, "invalid number of arguments");

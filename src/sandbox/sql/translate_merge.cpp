@@ -30,6 +30,14 @@ std::string Translator::columnList(const Node& group)
     return cols;
 }
 
+std::vector<std::string> Translator::columnNames(const Node& group)
+{
+    std::vector<std::string> names;
+    for (Nodes c : splitCommas(Nodes(group.kids)))
+        if (!c.empty() && isIdent(c.back())) names.push_back(c.back().tok.text);
+    return names;
+}
+
 void Translator::merge(Nodes n)
 {
     out_.kind = StatementKind::Merge;
@@ -67,6 +75,11 @@ void Translator::merge(Nodes n)
             else if (k + 2 < c.size() && isIdent(c[k]) && c[k].tok.text == alias && c[k + 1].tok.op(".") &&
                      isIdent(c[k + 2]) && !(k > 0 && c[k - 1].tok.op(".")))
                 onColumns.insert(c[k + 2].tok.text);
+            // An unqualified name: the target's column (were it the source's
+            // too, the name would be ambiguous).
+            else if (isIdent(c[k]) && !isKeyword(c[k]) && !(k > 0 && c[k - 1].tok.op(".")) &&
+                     !(k + 1 < c.size() && (c[k + 1].tok.op(".") || c[k + 1].group())))
+                onColumns.insert(c[k].tok.text);
         }
     };
     collect(Nodes(n[i + 1].kids));
@@ -74,6 +87,11 @@ void Translator::merge(Nodes n)
     const std::string t = target + " AS " + quoteIdent(alias), src = source + " AS " + quoteIdent(sourceAlias);
 
     std::string update, insert, updateWhere, deleteWhere;
+    Translation updatePart, insertPart;
+    updatePart.kind = StatementKind::Update;
+    insertPart.kind = StatementKind::Insert;
+    updatePart.target = insertPart.target = unquoted(target);
+    updatePart.alias = alias;
     while (at(n, i).tok.word("WHEN")) {
         bool matched = at(n, i + 1).tok.word("MATCHED");
         bool notMatched = at(n, i + 1).tok.word("NOT") && at(n, i + 2).tok.word("MATCHED");
@@ -103,19 +121,27 @@ void Translator::merge(Nodes n)
                 if (onColumns.count(s[eq - 1].tok.text))
                     throw OraError::make(38104, "Columns referenced in the ON Clause cannot be updated: \"" + alias +
                                                     "\".\"" + s[eq - 1].tok.text + "\"");
-                sets += (sets.empty() ? "" : ", ") + quoteIdent(s[eq - 1].tok.text) + " = " + expr(s.subspan(eq + 1));
+                std::string value = expr(s.subspan(eq + 1));
+                sets += (sets.empty() ? "" : ", ") + quoteIdent(s[eq - 1].tok.text) + " = " + value;
+                updatePart.setColumns.push_back(s[eq - 1].tok.text);
+                updatePart.setValues.push_back(value);
             }
             update = "UPDATE " + t + " SET " + sets + " FROM " + src + " WHERE (" + on + ")";
+            updatePart.rowSource = " FROM " + t + ", " + src + " WHERE (" + on + ")";
             if (where < body.size()) {
                 updateWhere = expr(body.subspan(where + 1));
                 update += " AND (" + updateWhere + ")";
+                updatePart.rowSource += " AND (" + updateWhere + ")";
             }
         } else {
             if (!insert.empty()) fail(905, "missing keyword");
             if (!at(body, 0).tok.word("INSERT")) fail(905, "missing keyword");
             size_t k = 1;
             std::string cols;
-            if (at(body, k).group()) cols = " (" + columnList(body[k++]) + ")";
+            if (at(body, k).group()) {
+                insertPart.insertColumns = columnNames(body[k]);
+                cols = " (" + columnList(body[k++]) + ")";
+            }
             if (!at(body, k).tok.word("VALUES") || !at(body, k + 1).group()) fail(926, "missing VALUES keyword");
             std::string values = expr(Nodes(body[k + 1].kids));
             k += 2;
@@ -123,15 +149,20 @@ void Translator::merge(Nodes n)
                      " WHERE NOT EXISTS (SELECT 1 FROM " + t + " WHERE " + on + ")";
             if (at(body, k).tok.word("WHERE")) insert += " AND (" + expr(body.subspan(k + 1)) + ")";
             else if (k < body.size()) fail(933, "SQL command not properly ended");
+            insertPart.rowSource = insert.substr(insert.find(" SELECT ") + 1);
         }
     }
     if (i < n.size()) fail(933, "SQL command not properly ended");
     if (update.empty() && insert.empty()) fail(905, "missing keyword");
+    auto addPart = [&](Translation& part) {
+        part.binds = out_.binds;
+        out_.parts.push_back(std::move(part));
+    };
     if (deleteWhere.empty()) {
         // The update first: the insert then finds the updated rows still
         // matching and leaves their source rows alone, and no inserted row is updated.
-        if (!update.empty()) out_.sql.push_back(update);
-        if (!insert.empty()) out_.sql.push_back(insert);
+        if (!update.empty()) out_.sql.push_back(update), addPart(updatePart);
+        if (!insert.empty()) out_.sql.push_back(insert), addPart(insertPart);
         return;
     }
     // DELETE WHERE removes updated rows, which the insert must still see as
@@ -140,11 +171,23 @@ void Translator::merge(Nodes n)
     const std::string mark = "\"" + alias + "\".rowid <= ORA_MERGE_MARK()";
     out_.sql.push_back("SELECT ORA_MERGE_MARK(COALESCE(MAX(rowid), 0)) FROM " + target);
     out_.uncounted.push_back(0);   // a query changes nothing
-    if (!insert.empty()) out_.sql.push_back(insert);
+    Translation markPart;
+    markPart.kind = StatementKind::Query;
+    addPart(markPart);
+    if (!insert.empty()) out_.sql.push_back(insert), addPart(insertPart);
     out_.sql.push_back(update + " AND " + mark);
-    out_.sql.push_back("DELETE FROM " + t + " WHERE " + mark + " AND EXISTS (SELECT 1 FROM " + src + " WHERE (" + on +
-                       ")" + (updateWhere.empty() ? "" : " AND (" + updateWhere + ")") + ") AND (" + deleteWhere + ")");
+    updatePart.rowSource += " AND " + mark;
+    addPart(updatePart);
+    std::string deleteRows = " FROM " + t + " WHERE " + mark + " AND EXISTS (SELECT 1 FROM " + src + " WHERE (" + on +
+                             ")" + (updateWhere.empty() ? "" : " AND (" + updateWhere + ")") + ") AND (" + deleteWhere + ")";
+    out_.sql.push_back("DELETE" + deleteRows);
     out_.uncounted.push_back(out_.sql.size() - 1);
+    Translation deletePart;
+    deletePart.kind = StatementKind::Delete;
+    deletePart.target = unquoted(target);
+    deletePart.alias = alias;
+    deletePart.rowSource = deleteRows;
+    addPart(deletePart);
 }
 
 void Translator::insertMulti(Nodes n)
@@ -155,6 +198,7 @@ void Translator::insertMulti(Nodes n)
     struct Into {
         std::string condition;   // empty: always
         std::string table, cols, values;
+        std::vector<std::string> names;   // the columns given
     };
     std::vector<Into> intos;
     std::vector<std::string> earlier;   // FIRST: the conditions before this one
@@ -183,7 +227,10 @@ void Translator::insertMulti(Nodes n)
         Into x;
         x.table = tableName(path);
         if (isIdent(at(n, i)) && !isKeyword(n[i])) ++i;   // an alias: nothing refers to it here
-        if (at(n, i).group()) x.cols = " (" + columnList(n[i++]) + ")";
+        if (at(n, i).group()) {
+            x.names = columnNames(n[i]);
+            x.cols = " (" + columnList(n[i++]) + ")";
+        }
         if (at(n, i).tok.word("VALUES")) {
             if (!at(n, i + 1).group() || n[i + 1].kids.empty()) fail(936, "missing expression");
             x.values = expr(Nodes(n[i + 1].kids));
@@ -199,6 +246,7 @@ void Translator::insertMulti(Nodes n)
     // FIRST: a row goes to the first INTO whose condition holds.
     std::string before;
     std::string lastCondition;
+    std::vector<Translation> parts;
     for (const Into& x : intos) {
         std::string where = x.condition;
         if (first && !x.condition.empty() && x.condition != lastCondition) {
@@ -211,9 +259,17 @@ void Translator::insertMulti(Nodes n)
             std::string prior = cut == std::string::npos ? std::string() : before.substr(0, cut);
             where = prior.empty() ? x.condition : "(" + x.condition + ") AND " + prior;
         }
-        out_.sql.push_back("INSERT INTO " + x.table + x.cols + " SELECT " + (x.values.empty() ? "*" : x.values) +
-                           " FROM (" + query(sub) + ") AS \"S$\"" + (where.empty() ? "" : " WHERE " + where));
+        Translation part;
+        part.kind = StatementKind::Insert;
+        part.target = unquoted(x.table);
+        part.insertColumns = x.names;
+        part.rowSource = "SELECT " + (x.values.empty() ? "*" : x.values) + " FROM (" + query(sub) + ") AS \"S$\"" +
+                         (where.empty() ? "" : " WHERE " + where);
+        out_.sql.push_back("INSERT INTO " + x.table + x.cols + " " + part.rowSource);
+        parts.push_back(std::move(part));
     }
+    for (Translation& part : parts) part.binds = out_.binds;
+    out_.parts = std::move(parts);
     if (first && !conditional) fail(905, "missing keyword");
 }
 

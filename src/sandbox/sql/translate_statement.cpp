@@ -27,12 +27,6 @@ int64_t signedNumber(Nodes n, size_t& i)
 
 } // namespace
 
-namespace {
-
-std::string unquoted(const std::string& quotedName) { return quotedName.substr(1, quotedName.size() - 2); }
-
-} // namespace
-
 void Translator::statement(Nodes n)
 {
     const Node& first = at(n, 0);
@@ -93,6 +87,7 @@ void Translator::statement(Nodes n)
             std::string values = expr(Nodes(n[i + 1].kids));
             sql += " VALUES (" + values + ")";
             out_.rowSource = "SELECT " + values;
+            out_.valuesRow = true;
             i += 2;
         } else if (at(n, i).tok.word("SELECT") || at(n, i).tok.word("WITH") || at(n, i).group()) {
             out_.rowSource = query(n.subspan(i, ret - i));
@@ -129,19 +124,22 @@ void Translator::statement(Nodes n)
             if (eq == 0 || eq >= s.size() - 1) fail(927, "missing equal sign");
             std::string lhs;
             if (s[0].group()) {
+                const Node& rhs = s[eq + 1];
+                if (eq + 2 != s.size() || !rhs.group() || rhs.kids.empty() ||
+                    !(rhs.kids[0].tok.word("SELECT") || rhs.kids[0].tok.word("WITH")))
+                    fail(1767, "UPDATE ... SET expression must be a subquery");
+            }
+            std::string value = expr(s.subspan(eq + 1));
+            if (s[0].group()) {
                 lhs = "(" + expr(Nodes(s[0].kids)) + ")";
-                out_.setColumns.clear();
-                out_.setValues.clear();
+                rowValueSet(Nodes(s[0].kids), value);
             } else {
                 if (!isIdent(s[eq - 1])) fail(904, "invalid identifier");
                 lhs = quoteIdent(s[eq - 1].tok.text);   // SQLite takes no qualifier here
-            }
-            std::string value = expr(s.subspan(eq + 1));
-            sql += (k ? ", " : "") + lhs + " = " + value;
-            if (!s[0].group() && (k == 0 || !out_.setColumns.empty())) {
                 out_.setColumns.push_back(s[eq - 1].tok.text);
                 out_.setValues.push_back(value);
             }
+            sql += (k ? ", " : "") + lhs + " = " + value;
         }
         i = where;
         finishDml(n, i, std::move(sql));
@@ -424,6 +422,28 @@ void Translator::statement(Nodes n)
 }
 
 // The common end of UPDATE and DELETE: [WHERE ...] [RETURNING ... INTO ...], then the end.
+void Translator::rowValueSet(Nodes columns, const std::string& subquery)
+{
+    // Each column takes its place of the subquery's row: a compound query
+    // takes its column names from its first part.
+    std::string inner = subquery;
+    if (inner.size() < 2 || inner.front() != '(' || inner.back() != ')')
+        fail(1767, "UPDATE ... SET expression must be a subquery");
+    inner = inner.substr(1, inner.size() - 2);
+    std::vector<std::string> names;
+    for (Nodes c : splitCommas(columns)) {
+        if (c.empty() || !isIdent(c.back())) fail(904, "invalid identifier");
+        names.push_back(c.back().tok.text);
+    }
+    std::string blank;
+    for (size_t k = 0; k < names.size(); ++k) blank += (k ? ", " : "") + std::string("NULL AS \"$") + std::to_string(k + 1) + "\"";
+    for (size_t k = 0; k < names.size(); ++k) {
+        out_.setColumns.push_back(names[k]);
+        out_.setValues.push_back("(SELECT \"$" + std::to_string(k + 1) + "\" FROM (SELECT " + blank + " WHERE 0 UNION ALL " +
+                                 inner + "))");
+    }
+}
+
 void Translator::finishDml(Nodes n, size_t i, std::string sql)
 {
     if (at(n, i).tok.word("WHERE")) {

@@ -71,6 +71,11 @@ struct Translation {
     std::string alias;                        // UPDATE / DELETE: the table's alias in rowSource
     std::vector<std::string> setColumns, setValues;   // UPDATE col = value; a row-value SET leaves setColumns empty
     std::string returningSql;                 // RETURNING's expressions
+    bool valuesRow = false;                   // INSERT ... VALUES: a single row
+    // MERGE, INSERT ALL: statement k of `sql` as a row-at-a-time INSERT,
+    // UPDATE or DELETE of its own (kind Query: run as it is), for tables
+    // with triggers; each has the binds of the whole.
+    std::vector<Translation> parts;
 
     // What a DDL statement creates, drops or changes.
     std::string owner, name, objectType;   // objectType as ALL_OBJECTS.OBJECT_TYPE

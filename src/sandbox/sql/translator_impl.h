@@ -35,6 +35,9 @@ inline const Node& at(Nodes n, size_t i)
 // ORA-00933 for unbalanced parentheses.
 std::vector<Node> buildTree(const std::vector<Token>& tokens);
 
+// A quoted storage name without its quotes.
+inline std::string unquoted(const std::string& quotedName) { return quotedName.substr(1, quotedName.size() - 2); }
+
 class Translator {
 public:
     Translator(std::string_view source, const TranslateOptions& opt, Translation& out)
@@ -44,10 +47,13 @@ public:
     void statement(Nodes n);
     size_t returning(Nodes n, size_t i, std::string& sql);
     void finishDml(Nodes n, size_t i, std::string sql);
+    // UPDATE SET (a, b) = (subquery): a value per column for a row at a time.
+    void rowValueSet(Nodes columns, const std::string& subquery);
     // MERGE and INSERT ALL / FIRST (translate_merge.cpp).
     void merge(Nodes n);
     void insertMulti(Nodes n);
     std::string columnList(const Node& group);
+    std::vector<std::string> columnNames(const Node& group);
     void createTable(Nodes n, size_t i, const std::string& table);
     // One column of CREATE TABLE with its inline constraints (added to `defs`).
     std::string tableColumn(Nodes d, std::vector<ConstraintDef>& defs, std::string& type);
@@ -90,6 +96,8 @@ public:
     std::string orderKeys(Nodes keys);
     std::string keep(const std::string& name, Nodes a, Nodes n, size_t& i);
     std::string listagg(Nodes a, Nodes n, size_t& i);
+    // CAST(x AS type)'s arguments (translate_cast.cpp).
+    std::string cast(Nodes a);
     // The parenthesised items of `column IN (...)` (translate_compare.cpp).
     std::string inListOfTextOrNumber(Nodes items);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).

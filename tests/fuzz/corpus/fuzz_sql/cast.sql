@@ -1,0 +1,1 @@
+select cast('12.345' as number(5,2)), cast(1 as integer), cast(x as varchar2(10 char)), cast(d as char(4)), cast('0a' as raw(2)), cast(1.5 as binary_double), cast(t as timestamp(6) with time zone), cast(n as double precision), cast(n as number(*,2)) from dual
