@@ -30,16 +30,6 @@ std::string quoted(const std::string& s)
     return r + "\"";
 }
 
-std::string literal(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
-
 void exec(sqlite3* db, const std::string& sql)
 {
     char* err = nullptr;
@@ -82,7 +72,7 @@ void upgradeTimestampColumns(sqlite3* db)
             std::optional<sql::TemporalType> tt = sql::temporalType(type);
             if (!tt) continue;
             exec(db, "UPDATE " + quoted(table) + " SET " + quoted(name) + " = ORA_CAST_TEMPORAL(" + quoted(name) + ", " +
-                         literal(sql::storedTemporalType(*tt)) + ") WHERE " + quoted(name) + " IS NOT NULL");
+                         sql::quoteString(sql::storedTemporalType(*tt)) + ") WHERE " + quoted(name) + " IS NOT NULL");
         }
         for (const std::string& t : sql::columnTriggerSql(table.substr(0, dot), table.substr(dot + 1), columns)) exec(db, t);
     }

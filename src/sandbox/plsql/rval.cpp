@@ -4,6 +4,7 @@
 
 #include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/library_support.h"
 
 #include <cctype>
 #include <cstdio>
@@ -438,7 +439,9 @@ std::optional<int> compare(const Val& a, const Val& b)
         return a.asInt() < b.asInt() ? -1 : a.asInt() > b.asInt() ? 1 : 0;
     auto ka = a.kind(), kb = b.kind();
     if (a.isTemporal() || b.isTemporal()) {
-        if (auto c = dt::compare(toValue(a), toValue(b)))
+        // Text beside a TIMESTAMP or INTERVAL is read as one (NLS formats first).
+        Value x = toValue(a), y = toValue(b);
+        if (auto c = dt::compare(sql::convertLike(x, y), sql::convertLike(y, x)))
             return *c;
     }
     if (a.isNumeric() || b.isNumeric()) {

@@ -78,15 +78,6 @@ const std::set<std::string>& keywords()
 bool isAdditive(const Node& n) { return n.tok.op("+") || n.tok.op("-") || n.tok.op("||"); }
 bool isMultiplicative(const Node& n) { return n.tok.op("*") || n.tok.op("/"); }
 
-std::string quoteString(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
 
 // DATE 'YYYY-MM-DD' and TIMESTAMP 'YYYY-MM-DD HH:MI:SS[.ff]' as stored text.
 std::string dateLiteral(const std::string& text, bool timestamp)
@@ -748,5 +739,16 @@ std::string Translator::numberLiteralOf(const std::string& text) const
 }
 
 std::string resolvedBindName(const std::string& identifier) { return "\x01" + identifier; }
+
+std::string quoteString(const std::string& s)
+{
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'') r += '\'';
+        r += c;
+    }
+    return r + "'";
+}
+
 
 } // namespace sandbox::sql

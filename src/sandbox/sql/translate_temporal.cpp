@@ -1,9 +1,8 @@
-// translate_temporal.cpp - TIMESTAMP and INTERVAL literals and CAST to the
-// datetime types: literals are checked here and become the stored text of
-// their values (datetime.h), so that they compare with stored columns.
+// translate_temporal.cpp - TIMESTAMP and INTERVAL literals: checked here, they
+// become the stored text of their values (datetime.h), so that they compare
+// with stored columns.
 #include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
-#include "sandbox/sql/library_datetime.h"
 #include "sandbox/sql/translator_impl.h"
 
 namespace sandbox::sql {
@@ -35,16 +34,6 @@ std::vector<int> precisions(const Node& g)
     return r;
 }
 
-std::string quoted(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
-
 } // namespace
 
 std::string Translator::temporalLiteral(Nodes n, size_t& i)
@@ -54,7 +43,7 @@ std::string Translator::temporalLiteral(Nodes n, size_t& i)
     if (t.word("TIMESTAMP")) {
         std::string text = n[i + 1].tok.text;
         i += 2;
-        return quoted(dt::storedText(dt::timestampLiteral(text)));
+        return quoteString(dt::storedText(dt::timestampLiteral(text)));
     }
     if (!t.word("INTERVAL")) return {};
     // INTERVAL 'text' field[(p[, s])] [TO field[(s)]]
@@ -86,7 +75,7 @@ std::string Translator::temporalLiteral(Nodes n, size_t& i)
         }
     }
     i = k;
-    return quoted(dt::storedText(dt::intervalLiteral(text, q)));
+    return quoteString(dt::storedText(dt::intervalLiteral(text, q)));
 }
 
 bool Translator::endsWithIntervalQualifier(Nodes item)
@@ -102,24 +91,6 @@ bool Translator::endsWithIntervalQualifier(Nodes item)
         if (e == item.size()) return true;
     }
     return false;
-}
-
-std::string Translator::castTemporal(const std::string& value, Nodes type)
-{
-    std::string name;
-    for (const Node& t : type) {
-        if (t.group()) {
-            name += "(";
-            for (const Node& k : t.kids) name += k.tok.text;
-            name += ")";
-        } else {
-            name += (name.empty() ? "" : " ") + t.tok.text;
-        }
-    }
-    if (name == "DATE") return "ORA_CAST_TEMPORAL(" + value + ", 'DATE')";
-    std::optional<TemporalType> t = temporalType(name);
-    if (!t) return {};
-    return "ORA_CAST_TEMPORAL(" + value + ", " + quoted(storedTemporalType(*t)) + ")";
 }
 
 } // namespace sandbox::sql

@@ -105,8 +105,7 @@ public:
     // TIMESTAMP 'text' and INTERVAL 'text' qualifier at n[i], as stored text
     // (translate_temporal.cpp); empty when n[i] starts neither.
     std::string temporalLiteral(Nodes n, size_t& i);
-    // CAST(v AS TIMESTAMP ... | INTERVAL ... | DATE) from the type's words; empty for other types.
-    std::string castTemporal(const std::string& value, Nodes type);
+    std::string intervalCastTarget(Nodes a, size_t k);
     // Whether the item ends with an INTERVAL literal's qualifier (whose last
     // word is no column alias).
     static bool endsWithIntervalQualifier(Nodes item);

@@ -32,6 +32,7 @@ begin
   y := numtoyminterval(30, 'MONTH');
   dbms_output.put_line(y);
   dbms_output.put_line(to_char(date '2024-01-30' + interval '1 12:00:00' day to second, 'YYYY-MM-DD HH24:MI'));
+  dbms_output.put_line(cast(timestamp '2024-01-05 10:20:30.12345' as timestamp(3)));
 end;
 /
 declare

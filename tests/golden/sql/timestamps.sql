@@ -39,6 +39,10 @@ select to_char(date '2024-12-31' + interval '1 01:30:00' day to second, 'DD.MM.Y
 select to_char(to_timestamp('2024-07-04 09:15:30.25', 'YYYY-MM-DD HH24:MI:SS.FF'), 'DD.MM.YYYY HH24:MI:SS.FF2') from dual;
 select to_char(to_timestamp_tz('2024-07-04 23:30 -04:00', 'YYYY-MM-DD HH24:MI TZH:TZM') + interval '1' hour,
                'YYYY-MM-DD HH24:MI TZH:TZM') from dual;
+-- CAST to the datetime types rounds to the precision; to DATE drops the fraction.
+select to_char(cast(timestamp '2024-01-05 10:20:30.5' as timestamp(0)), 'HH24:MI:SS') rounded,
+       to_char(cast(timestamp '2024-01-05 10:20:30.2' as date), 'HH24:MI:SS') as_date,
+       extract(minute from cast('0 01:30:00' as interval day to second)) m from dual;
 select extract(year from date '1998-03-07') y, extract(month from interval '1-11' year to month) m from dual;
 select interval '300' day from dual;
 select interval '1 25:00:00' day to second from dual;
