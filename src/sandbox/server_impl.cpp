@@ -5,6 +5,7 @@
 #include "sandbox/dict/dictionary_schema.h"
 #include "sandbox/dict/object_views.h"
 #include "sandbox/dict/passwords.h"
+#include "sandbox/dict/timestamp_upgrade.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/session_impl.h"
 #include "sandbox/sql/formats.h"
@@ -135,6 +136,7 @@ std::shared_ptr<Server> ServerImpl::open(const std::string& path, bool* created)
             sql::Stmt v(db, "PRAGMA user_version");
             int version = v.step() ? static_cast<int>(v.integer(0)) : 0;
             if (version != dict::kFormatVersion) throw OraError::make(1130, dict::formatMismatch(path, version));
+            dict::upgradeTimestampColumns(db);
         }
         if (fresh) {
             execOrThrow(db, dict::bootstrapSql().c_str());

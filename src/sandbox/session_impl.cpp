@@ -8,6 +8,7 @@
 #include "sandbox/dict/sqlite_dictionary.h"
 #include "sandbox/dict/synonyms.h"
 #include "sandbox/dict/typed_columns.h"
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/errors.h"
 #include "sandbox/sql/formats.h"
@@ -454,9 +455,10 @@ void SessionImpl::captureReturning(sqlite3_stmt* st, const sql::Translation& tr,
     if (rows) {
         std::vector<Value> row;
         for (int col = 0; col < sqlite3_column_count(st); ++col) {
-            Column::Type t = Column::Type::String;
-            bool typed = sql::typeFromDecl(sqlite3_column_decltype(st, col), t);
-            Value v = typed ? sql::columnValue(st, col, t) : sql::fromSqlite(sqlite3_column_value(st, col));
+            sql::ColumnRead read;
+            bool typed = sql::readFromDecl(sqlite3_column_decltype(st, col), read);
+            Column::Type t = read.type;
+            Value v = typed ? sql::columnValue(st, col, read) : sql::fromSqlite(sqlite3_column_value(st, col));
             if (rows->columns.size() <= static_cast<size_t>(col))
                 rows->columns.push_back({sqlite3_column_name(st, col),
                                          typed ? t
@@ -473,9 +475,9 @@ void SessionImpl::captureReturning(sqlite3_stmt* st, const sql::Translation& tr,
         BindVar* b = findBind(binds, tr.returningInto[k]);
         if (!b) throw OraError::make(1008, "not all variables bound");
         int col = static_cast<int>(k);
-        Column::Type t = Column::Type::String;
-        Value v = sql::typeFromDecl(sqlite3_column_decltype(st, col), t)
-                      ? sql::columnValue(st, col, t)
+        sql::ColumnRead read;
+        Value v = sql::readFromDecl(sqlite3_column_decltype(st, col), read)
+                      ? sql::columnValue(st, col, read)
                       : sql::fromSqlite(sqlite3_column_value(st, col));
         if (b->type == BindType::String && !v.isNull()) v = Value::string(v.toText());
         b->value = v;
@@ -657,7 +659,8 @@ void SessionImpl::createTableAs(const sql::Translation& tr)
             if (type.empty() && rc == SQLITE_ROW) {
                 Value v = sql::fromSqlite(sqlite3_column_value(st, i));
                 type = v.kind() == Value::Kind::Number ? sql::storedColumnType("NUMBER") : v.kind() == Value::Kind::Date ? "DATE"
-                                                                                              : "VARCHAR2(4000)";
+                       : v.isTemporal() ? sql::storedColumnType(dt::kindName(v))
+                                        : "VARCHAR2(4000)";
             }
             if (type.empty()) type = "VARCHAR2(4000)";
             std::string name = sqlite3_column_name(st, i);

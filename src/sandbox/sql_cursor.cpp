@@ -1,8 +1,10 @@
 // sql_cursor.cpp - fetching rows of a translated query.
 #include "sandbox/sql_cursor.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/sqlite_values.h"
+#include "sandbox/sql/translator.h"
 
 #include <sqlite3.h>
 
@@ -23,6 +25,8 @@ Value naturalValue(sqlite3_stmt* st, int col)
         std::string_view s(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
         if (s.size() == 19)
             if (auto d = sql::parseStoredDate(s)) return Value::date(*d);
+        if (s.size() >= 16 && (s[0] == '@' || s[0] == '#'))
+            if (auto v = dt::parseStored(s)) return *v;
         return Value::string(std::string(s));
     }
     }
@@ -45,12 +49,15 @@ SqlCursor::SqlCursor(std::shared_ptr<PreparedSlot> slot, SessionImpl& session)
     int n = sqlite3_column_count(st);
     columns_.resize(static_cast<size_t>(n));
     declared_.resize(static_cast<size_t>(n));
+    reads_.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         Column& c = columns_[static_cast<size_t>(i)];
         const char* name = sqlite3_column_name(st, i);
         c.name = name ? name : "";
         Column::Type t = Column::Type::String;
-        if (sql::typeFromDecl(sqlite3_column_decltype(st, i), t)) {
+        sql::ColumnRead& read = reads_[static_cast<size_t>(i)];
+        if (sql::readFromDecl(sqlite3_column_decltype(st, i), read)) {
+            t = read.type;
             declared_[static_cast<size_t>(i)] = true;
             c.declared = sqlite3_column_decltype(st, i);
         } else if (pending_) {
@@ -59,6 +66,9 @@ SqlCursor::SqlCursor(std::shared_ptr<PreparedSlot> slot, SessionImpl& session)
             else if (ct == SQLITE_BLOB && naturalValue(st, i).kind() == Value::Kind::Number)
                 t = Column::Type::Number;
             else if (ct == SQLITE_TEXT && naturalValue(st, i).kind() == Value::Kind::Date) t = Column::Type::Date;
+            else if (ct == SQLITE_TEXT)
+                if (Value v = naturalValue(st, i); v.isTemporal())
+                    c.declared = sql::storedColumnType(dt::kindName(v));   // an expression's TIMESTAMP or INTERVAL
         }
         c.type = t;
     }
@@ -82,7 +92,7 @@ void SqlCursor::read(std::vector<Value>& row)
     size_t n = columns_.size();
     row.resize(n);
     for (size_t i = 0; i < n; ++i)
-        row[i] = declared_[i] ? sql::columnValue(st, static_cast<int>(i), columns_[i].type)
+        row[i] = declared_[i] ? sql::columnValue(st, static_cast<int>(i), reads_[i])
                               : naturalValue(st, static_cast<int>(i));
 }
 

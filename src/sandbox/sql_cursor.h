@@ -4,6 +4,7 @@
 
 #include "sandbox/server.h"
 #include "sandbox/session_impl.h"
+#include "sandbox/sql/sqlite_values.h"
 
 #include <memory>
 #include <vector>
@@ -28,6 +29,7 @@ private:
     SessionImpl& session_;
     std::vector<Column> columns_;
     std::vector<bool> declared_;
+    std::vector<sql::ColumnRead> reads_;   // how each declared column reads back
     bool pending_ = false, done_ = false;
 };
 

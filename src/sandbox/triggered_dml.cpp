@@ -32,9 +32,9 @@ std::string param(size_t n) { return "?" + std::to_string(n); }
 // SQLite knows it (a table column), else as SQLite holds it (an expression).
 Value cell(sqlite3_stmt* st, int col, const char* decl = nullptr)
 {
-    Column::Type t = Column::Type::String;
+    sql::ColumnRead read;
     if (!decl) decl = sqlite3_column_decltype(st, col);
-    if (sql::typeFromDecl(decl, t)) return sql::columnValue(st, col, t);
+    if (sql::readFromDecl(decl, read)) return sql::columnValue(st, col, read);
     return sql::fromSqlite(sqlite3_column_value(st, col));
 }
 

@@ -2,6 +2,7 @@
 // implicit conversions of Value.
 #include "sandbox/value.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 
 #include <chrono>
@@ -89,6 +90,10 @@ std::string Value::toText() const
     case Kind::Date: return asDate().toString();
     case Kind::Boolean: return asBoolean() ? "TRUE" : "FALSE";
     case Kind::Raw: return rawToHex(asRaw());
+    case Kind::Timestamp: return dt::toText(asTimestamp());
+    case Kind::TimestampTz: return dt::toText(asTimestampTz());
+    case Kind::IntervalDS: return dt::toText(asIntervalDS());
+    case Kind::IntervalYM: return dt::toText(asIntervalYM());
     }
     return {};
 }
@@ -102,9 +107,7 @@ std::optional<Number> Value::toNumber() const
         if (auto n = Number::parse(asString()))
             return n;
         throw OraError::make(6502, "PL/SQL: numeric or value error: character to number conversion error");
-    case Kind::Date:
-    case Kind::Boolean:
-    case Kind::Raw: break;
+    default: break;
     }
     throw OraError::make(6502, "PL/SQL: numeric or value error");
 }

@@ -1,6 +1,9 @@
 // value.h - the values the sandbox server computes with: Oracle NUMBER as a
-// decimal, DATE, character strings, BOOLEAN (PL/SQL only), RAW bytes and NULL.
+// decimal, DATE, character strings, BOOLEAN (PL/SQL only), RAW bytes, NULL,
+// and the TIMESTAMP and INTERVAL types of temporal.h.
 #pragma once
+
+#include "sandbox/temporal.h"
 
 #include <compare>
 #include <cstdint>
@@ -89,8 +92,11 @@ struct DateTime {
 // Oracle treats '' as NULL, and Value::string("") yields NULL.
 class Value {
 public:
-    enum class Kind { Null, Number, String, Date, Boolean,
-                      Raw };
+    enum class Kind {
+        Null, Number, String, Date, Boolean,
+        Raw,
+        Timestamp, TimestampTz, IntervalDS, IntervalYM,
+    };
 
     Value() = default;  // NULL
     static Value null() { return Value(); }
@@ -101,6 +107,10 @@ public:
     static Value boolean(bool b) { Value v; v.v_ = b; return v; }
     // RAW bytes; as Oracle, a zero-length RAW is NULL.
     static Value raw(std::string bytes) { Value v; if (!bytes.empty()) v.v_ = RawBytes{std::move(bytes)}; return v; }
+    static Value timestamp(Timestamp t) { Value v; v.v_ = t; return v; }
+    static Value timestampTz(TimestampTz t) { Value v; v.v_ = t; return v; }
+    static Value intervalDS(IntervalDS i) { Value v; v.v_ = i; return v; }
+    static Value intervalYM(IntervalYM i) { Value v; v.v_ = i; return v; }
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -110,6 +120,11 @@ public:
     DateTime asDate() const { return std::get<DateTime>(v_); }
     bool asBoolean() const { return std::get<bool>(v_); }
     const std::string& asRaw() const { return std::get<RawBytes>(v_).bytes; }
+    const Timestamp& asTimestamp() const { return std::get<Timestamp>(v_); }
+    const TimestampTz& asTimestampTz() const { return std::get<TimestampTz>(v_); }
+    const IntervalDS& asIntervalDS() const { return std::get<IntervalDS>(v_); }
+    const IntervalYM& asIntervalYM() const { return std::get<IntervalYM>(v_); }
+    bool isTemporal() const { return kind() >= Kind::Timestamp && kind() <= Kind::IntervalYM; }
 
     // Implicit conversion to text as Oracle does it (NUMBER in text-minimum
     // form, DATE as DD-MON-RR, BOOLEAN as TRUE/FALSE, RAW as upper-case
@@ -127,7 +142,8 @@ private:
         friend bool operator==(const RawBytes&, const RawBytes&) = default;
     };
     std::variant<std::monostate, Number, std::string, DateTime, bool,
-                 RawBytes> v_;
+                 RawBytes,
+                 Timestamp, TimestampTz, IntervalDS, IntervalYM> v_;
 };
 
 // RAW bytes as Oracle shows them: two upper-case hex digits a byte.

@@ -3,6 +3,7 @@
 // a result or an OraError, never a crash; stored numbers must read back as
 // they were written.
 #include "sandbox/collection_text.h"
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/script.h"
 #include "sandbox/sql/formats.h"
@@ -54,6 +55,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         sandbox::sql::formatDate(sandbox::DateTime::fromParts(2024, 2, 29, 13, 5, 9), fmt);
     } catch (const sandbox::OraError&) {
+    }
+    // TIMESTAMP and INTERVAL: literals, format models with FF and zones, and
+    // stored text, which reads back to the text it was.
+    try {
+        sandbox::sql::TimeExtra extra;
+        extra.zoned = true;
+        sandbox::DateTime d = sandbox::sql::parseDate(value, fmt, &extra);
+        sandbox::sql::formatDate(d, fmt, &extra);
+    } catch (const sandbox::OraError&) {
+    }
+    try {
+        sandbox::dt::timestampLiteral(value);
+    } catch (const sandbox::OraError&) {
+    }
+    try {
+        auto from = static_cast<sandbox::dt::Field>(size % 6);
+        sandbox::dt::Qualifier q{from, size % 3 == 0 ? sandbox::dt::Field::Second : from, static_cast<int>(size % 10), 6};
+        sandbox::dt::intervalLiteral(value, q);
+    } catch (const sandbox::OraError&) {
+    }
+    for (std::string_view line : {fmt, value}) {
+        if (auto v = sandbox::dt::parseStored(line)) {
+            std::string again = sandbox::dt::storedText(*v);
+            if (auto w = sandbox::dt::parseStored(again); !w || sandbox::dt::storedText(*w) != again) __builtin_trap();
+        }
     }
     try {
         if (auto n = sandbox::Number::parse(value)) sandbox::sql::formatNumber(*n, fmt);

@@ -98,6 +98,10 @@ OraValue fromSandboxValue(const sandbox::Value& value)
     case sandbox::Value::Kind::String:
     case sandbox::Value::Kind::Boolean:
     case sandbox::Value::Kind::Raw:   // as Oracle's clients show it: hex text
+    case sandbox::Value::Kind::Timestamp:   // TIMESTAMP and INTERVAL in their NLS text forms
+    case sandbox::Value::Kind::TimestampTz:
+    case sandbox::Value::Kind::IntervalDS:
+    case sandbox::Value::Kind::IntervalYM:
         break;
     }
     return value.toText();

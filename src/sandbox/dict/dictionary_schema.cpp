@@ -3,6 +3,7 @@
 #include "sandbox/dict/dictionary_schema.h"
 
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/library_datetime.h"
 #include "sandbox/sql/translator.h"
 
 #include <sqlite3.h>
@@ -48,7 +49,7 @@ std::string numericAffinityColumn(sqlite3* db)
             return std::string(p ? reinterpret_cast<const char*>(p) : "");
         };
         std::string type = text(2);
-        if (sql::storedColumnType(sql::oracleColumnType(type)) == type) continue;
+        if (sql::storedColumnType(sql::oracleColumnType(type)) == type || sql::temporalType(type)) continue;
         std::string table = text(0);
         size_t dot = table.find('.');
         found = "\"" + table.substr(0, dot) + "\".\"" + table.substr(dot == std::string::npos ? dot : dot + 1) +
@@ -261,12 +262,7 @@ const std::string& tabColumnViewsSql()
     static const std::string sql = R"SQL(
 CREATE VIEW "SYS.ALL_TAB_COLUMNS" AS SELECT
   O.OWNER AS OWNER, O.OBJECT_NAME AS TABLE_NAME, P.name AS COLUMN_NAME,
-  replace(CASE WHEN instr(P.type, '(') > 0 THEN substr(P.type, 1, instr(P.type, '(') - 1) ELSE P.type END,
-          ' BLOB', '') AS DATA_TYPE,
-  ORA_NUM(CASE WHEN P.type LIKE 'NUMBER%' OR P.type LIKE 'FLOAT%' OR P.type LIKE 'INTEGER%' THEN 22
-               WHEN P.type = 'DATE' THEN 7
-               WHEN instr(P.type, '(') > 0 THEN CAST(substr(P.type, instr(P.type, '(') + 1) AS INTEGER) END)
-    AS DATA_LENGTH,
+  ORA_DATA_TYPE(P.type) AS DATA_TYPE, ORA_DATA_LENGTH(P.type) AS DATA_LENGTH,
   CASE WHEN P."notnull" THEN 'N' ELSE 'Y' END AS NULLABLE, ORA_NUM(P.cid + 1) AS COLUMN_ID
 FROM "SYS.OBJ$" O, pragma_table_info(O.OWNER || '.' || O.OBJECT_NAME) P
 WHERE O.OBJECT_TYPE IN ('TABLE', 'VIEW');

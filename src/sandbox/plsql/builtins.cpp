@@ -201,6 +201,16 @@ const std::map<std::string, BuiltinInfo>& table()
         add("REGEXP_REPLACE", 2, 6, 'S', shared<sql::regexpReplace>);
         add("REGEXP_COUNT", 2, 4, 'N', shared<sql::regexpCount>);
         add("RAISE_APPLICATION_ERROR", 2, 3, 'P', fRaiseApplicationError);
+        add("SYSTIMESTAMP", 0, 0, 'Z', shared<sql::fnSystimestamp>);
+        add("CURRENT_TIMESTAMP", 0, 0, 'Z', shared<sql::fnSystimestamp>);
+        add("LOCALTIMESTAMP", 0, 0, 'T', shared<sql::fnLocaltimestamp>);
+        add("TO_TIMESTAMP", 1, 3, 'T', shared<sql::fnToTimestamp>);
+        add("TO_TIMESTAMP_TZ", 1, 3, 'Z', shared<sql::fnToTimestampTz>);
+        add("TO_DSINTERVAL", 1, 2, 'I', shared<sql::fnToDsInterval>);
+        add("TO_YMINTERVAL", 1, 1, 'Y', shared<sql::fnToYmInterval>);
+        add("NUMTODSINTERVAL", 2, 2, 'I', shared<sql::fnNumToDsInterval>);
+        add("NUMTOYMINTERVAL", 2, 2, 'Y', shared<sql::fnNumToYmInterval>);
+        add("EXTRACT", 2, 2, 'N', shared<sql::fnExtract>);
         return m;
     }();
     return t;

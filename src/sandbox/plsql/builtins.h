@@ -11,7 +11,8 @@ namespace sandbox::plsql {
 struct BuiltinInfo {
     const char* name;
     int minArgs, maxArgs;
-    char result;            // 'N' number, 'S' string, 'D' date, 'B' boolean, 'A' type of the first argument, 'P' procedure
+    char result;            // 'N' number, 'S' string, 'D' date, 'B' boolean, 'A' type of the first argument, 'P' procedure,
+                            // 'T' TIMESTAMP, 'Z' TIMESTAMP WITH TIME ZONE, 'I' INTERVAL DAY TO SECOND, 'Y' ... YEAR TO MONTH
     BuiltinFn fn;
     LazyBuiltinFn lazy;
 };

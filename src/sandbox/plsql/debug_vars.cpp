@@ -6,6 +6,7 @@
 #include "sandbox/plsql/lexer.h"
 #include "sandbox/plsql/session_state.h"
 #include "sandbox/sql/formats.h"
+#include "sandbox/sql/library.h"
 
 namespace sandbox::plsql {
 
@@ -187,6 +188,8 @@ DebugValue DebugVariables::read(const DebugPlace& place, const std::string& name
     try {
         if (!format.empty() && v.kind() == Val::K::Date)
             r.text = sql::formatDate(v.asDate(), format);
+        else if (!format.empty() && v.isTemporal())
+            r.text = sql::formatTemporal(toValue(v), format);
         else if (!format.empty() && v.isNumeric())
             r.text = sql::formatNumber(v.toNumberExact(), format);
         else

@@ -1,5 +1,6 @@
 // interp_expr.cpp - evaluation of expressions: variables, arithmetic with
 // Oracle's NULL rules, three-valued logic, records and collections.
+#include "sandbox/datetime.h"
 #include "sandbox/plsql/error_messages.h"
 #include "sandbox/plsql/exec.h"
 
@@ -284,6 +285,8 @@ Val UnaryExpr::eval(Exec& x) const
     Val v = a->eval(x);
     if (v.isNull() || op == '+')
         return v;
+    if (v.isTemporal())
+        return fromValue(*dt::negate(toValue(v)));
     if (v.isInt() && v.asInt() != INT64_MIN)
         return Val::integer(-v.asInt());
     return Val::number(-*toNumber(v));
@@ -351,6 +354,10 @@ Val arithmetic(BinOp op, const Val& a, const Val& b)
             break;
         default: break;
         }
+    }
+    if (a.isTemporal() || b.isTemporal()) {
+        char c = op == BinOp::Add ? '+' : op == BinOp::Sub ? '-' : op == BinOp::Mul ? '*' : op == BinOp::Div ? '/' : '^';
+        return fromValue(*dt::arithmetic(c, toValue(a), toValue(b)));
     }
     if (a.kind() == Val::K::Date || b.kind() == Val::K::Date)
         return dateArith(op, a, b);

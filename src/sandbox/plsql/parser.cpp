@@ -4,6 +4,8 @@
 #include "sandbox/plsql/parser.h"
 
 #include "sandbox/plsql/lexer.h"
+#include "sandbox/datetime.h"
+#include "sandbox/ora_error.h"
 
 #include <cstddef>
 #include <stdexcept>
@@ -440,17 +442,126 @@ private:
             expect(")");
         }
         if (n == "TIMESTAMP" || n == "INTERVAL") {
-            // Time zones and interval qualifiers are accepted and kept to the second.
-            while (acceptWord("WITH") || acceptWord("LOCAL") || acceptWord("TIME") || acceptWord("ZONE") ||
-                   acceptWord("DAY") || acceptWord("TO") || acceptWord("SECOND") || acceptWord("YEAR") ||
-                   acceptWord("MONTH")) {
+            // The type's whole text, which the resolver reads:
+            // TIMESTAMP(3) WITH TIME ZONE, INTERVAL DAY(2) TO SECOND(6).
+            std::string text = n;
+            if (t.hasConstraint) {
+                text += "(" + std::to_string(t.precision) + ")";
+                t.hasConstraint = false;
+                t.precision = -1;
+                t.scale = kNoScale;
+            }
+            static const char* const words[] = {"WITH", "LOCAL", "TIME", "ZONE", "DAY", "TO", "SECOND", "YEAR", "MONTH"};
+            for (bool more = true; more;) {
+                more = false;
+                for (const char* w : words) {
+                    if (!acceptWord(w))
+                        continue;
+                    text += std::string(" ") + w;
+                    if (accept("(")) {
+                        text += "(" + std::to_string(intLiteral());
+                        if (accept(","))
+                            text += "," + std::to_string(intLiteral());
+                        expect(")");
+                        text += ")";
+                    }
+                    more = true;
+                    break;
+                }
+            }
+            t.name[0] = text;
+        }
+        return t;
+    }
+
+    // TIMESTAMP 'text' | INTERVAL 'text' field[(p[,s])] [TO field[(s)]]: the
+    // value is computed here; text it cannot take is PLS-00166.
+    ExprPtr temporalLiteral()
+    {
+        Pos p = pos();
+        bool stamp = cur().isWord("TIMESTAMP");
+        next();
+        std::string text = cur().text;
+        const Token& lit = cur();
+        next();
+        auto e = std::make_unique<LiteralExpr>();
+        e->pos = p;
+        auto bad = [&] {
+            error(lit, "PLS-00166: bad format for date, time, timestamp or interval literal", 166);
+            throw Abort{};
+        };
+        try {
+            if (stamp) {
+                Value v = dt::timestampLiteral(text);
+                e->value = fromValue(v);
+                e->type = v.kind() == Value::Kind::TimestampTz ? builtin::timestampTz() : builtin::timestamp();
+                return e;
+            }
+            static const char* const fields[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+            auto field = [&]() -> int {
+                for (int k = 0; k < 6; ++k)
+                    if (acceptWord(fields[k]))
+                        return k;
+                syntax("YEAR MONTH DAY HOUR MINUTE SECOND");
+            };
+            dt::Qualifier q;
+            q.from = q.to = static_cast<dt::Field>(field());
+            if (accept("(")) {
+                q.lead = intLiteral();
+                if (accept(","))
+                    q.frac = intLiteral();
+                expect(")");
+            }
+            if (acceptWord("TO")) {
+                q.to = static_cast<dt::Field>(field());
                 if (accept("(")) {
-                    intLiteral();
+                    q.frac = intLiteral();
                     expect(")");
                 }
             }
+            bool ym = q.from == dt::Field::Year || q.from == dt::Field::Month;
+            if (static_cast<int>(q.to) < static_cast<int>(q.from) || ym != (q.to == dt::Field::Year || q.to == dt::Field::Month) ||
+                q.lead > 9 || q.frac > 9)
+                bad();
+            Value v = dt::intervalLiteral(text, q);
+            e->value = fromValue(v);
+            e->type = ym ? builtin::intervalYM() : builtin::intervalDS();
+            return e;
+        } catch (const OraError&) {
+            bad();
         }
-        return t;
+        return e;
+    }
+
+    // EXTRACT(field FROM expr): the built-in EXTRACT with the field's name first.
+    ExprPtr extractCall()
+    {
+        auto e = std::make_unique<NameExpr>();
+        e->pos = pos();
+        NamePart part;
+        part.name = "EXTRACT";
+        part.pos = pos();
+        part.hasArgs = true;
+        next();
+        expect("(");
+        auto field = std::make_unique<LiteralExpr>();
+        field->pos = pos();
+        if (cur().kind != Tok::Ident)
+            syntax("YEAR MONTH DAY HOUR MINUTE SECOND TIMEZONE_HOUR TIMEZONE_MINUTE");
+        field->value = Val::str(cur().text);
+        field->type = builtin::varchar2();
+        next();
+        expectWord("FROM");
+        Arg a1, a2;
+        a1.value = std::move(field);
+        a1.pos = part.pos;
+        a2.pos = pos();
+        a2.value = expr();
+        expect(")");
+        part.args.push_back(std::move(a1));
+        part.args.push_back(std::move(a2));
+        e->parts.push_back(std::move(part));
+        return e;
     }
 
     int intLiteral(bool allowSign = false)
@@ -1666,7 +1777,11 @@ private:
             next();
             return e;
         }
-        if ((t.isWord("DATE") || t.isWord("TIMESTAMP")) && peek().kind == Tok::String) {
+        if ((t.isWord("TIMESTAMP") || t.isWord("INTERVAL")) && peek().kind == Tok::String)
+            return temporalLiteral();
+        if (t.isWord("EXTRACT") && peek().isOp("("))
+            return extractCall();
+        if (t.isWord("DATE") && peek().kind == Tok::String) {
             next();
             auto e = std::make_unique<LiteralExpr>();
             e->pos = p;

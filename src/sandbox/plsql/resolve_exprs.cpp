@@ -238,7 +238,11 @@ void Resolver::binaryType(BinaryExpr& b)
     default:
         if (bad(ta) || bad(tb))
             fail(bad(ta) ? b.a->pos : b.b->pos, "PLS-00382: expression is of wrong type", 382);
-        if (ta && ta->kind == TypeKind::Date && (b.op == BinOp::Add || b.op == BinOp::Sub))
+        if ((ta && ta->isTemporal()) || (tb && tb->isTemporal())) {
+            b.type = temporalResult(b.op, ta, tb);
+            if (!b.type)
+                fail(b.a->pos, "PLS-00306: wrong number or types of arguments in call to '" + opName(b.op) + "'", 306);
+        } else if (ta && ta->kind == TypeKind::Date && (b.op == BinOp::Add || b.op == BinOp::Sub))
             b.type = (tb && tb->kind == TypeKind::Date) ? builtin::number() : builtin::date();
         else if (ta && tb && ta->kind == TypeKind::PlsInteger && tb->kind == TypeKind::PlsInteger &&
                  b.op != BinOp::Div && b.op != BinOp::Pow)
@@ -249,9 +253,44 @@ void Resolver::binaryType(BinaryExpr& b)
     }
 }
 
+const Type* Resolver::temporalResult(BinOp op, const Type* ta, const Type* tb)
+{
+    auto kind = [](const Type* t) { return t ? t->kind : TypeKind::Unknown; };
+    TypeKind a = kind(ta), c = kind(tb);
+    auto instant = [](TypeKind k) { return k == TypeKind::Date || k == TypeKind::Timestamp || k == TypeKind::TimestampTz; };
+    auto interval = [](TypeKind k) { return k == TypeKind::IntervalDS || k == TypeKind::IntervalYM; };
+    auto loose = [](TypeKind k) { return k == TypeKind::Unknown || k == TypeKind::Varchar2 || k == TypeKind::Char; };
+    bool additive = op == BinOp::Add || op == BinOp::Sub;
+    if (additive && instant(a) && interval(c))
+        return ta;
+    if (op == BinOp::Add && interval(a) && instant(c))
+        return tb;
+    if (op == BinOp::Sub && instant(a) && instant(c))
+        return builtin::intervalDS();
+    if (additive && interval(a) && (a == c || loose(c)))
+        return ta;
+    if (additive && interval(c) && loose(a))
+        return tb;
+    if (additive && (a == TypeKind::Timestamp || a == TypeKind::TimestampTz) && (tb && (tb->isNumeric() || loose(c))))
+        return builtin::date();
+    if (op == BinOp::Add && (c == TypeKind::Timestamp || c == TypeKind::TimestampTz) && ta && ta->isNumeric())
+        return builtin::date();
+    if ((op == BinOp::Mul || op == BinOp::Div) && interval(a) && !instant(c) && !interval(c))
+        return ta;
+    if (op == BinOp::Mul && interval(c) && !instant(a) && !interval(a))
+        return tb;
+    if (loose(a) && loose(c))
+        return builtin::unknown();
+    return nullptr;
+}
+
 std::string Resolver::opName(BinOp op)
 {
     switch (op) {
+    case BinOp::Add: return "+";
+    case BinOp::Sub: return "-";
+    case BinOp::Mul: return "*";
+    case BinOp::Div: return "/";
     case BinOp::Eq: return "=";
     case BinOp::Ne: return "!=";
     case BinOp::Lt: return "<";

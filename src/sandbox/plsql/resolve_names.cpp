@@ -331,6 +331,10 @@ ExprPtr Resolver::builtinCall(const BuiltinInfo& b, NamePart& part, Want want)
     case 'D': e->type = builtin::date(); break;
     case 'B': e->type = builtin::boolean(); break;
     case 'R': e->type = builtin::raw(); break;
+    case 'T': e->type = builtin::timestamp(); break;
+    case 'Z': e->type = builtin::timestampTz(); break;
+    case 'I': e->type = builtin::intervalDS(); break;
+    case 'Y': e->type = builtin::intervalYM(); break;
     case 'A': e->type = e->args.empty() ? builtin::unknown() : e->args[0]->type; break;
     default: e->type = builtin::unknown(); break;
     }

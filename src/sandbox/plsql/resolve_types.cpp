@@ -2,6 +2,8 @@
 // tables and queries types are taken from, and the units a name may stand for.
 #include "sandbox/plsql/resolver.h"
 
+#include "sandbox/sql/library_datetime.h"
+
 #include <mutex>
 
 namespace sandbox::plsql {
@@ -30,7 +32,7 @@ const Type* builtinTypeNamed(const std::string& n)
         {"ROWID", {TypeKind::Varchar2, "ROWID"}}, {"UROWID", {TypeKind::Varchar2, "UROWID"}},
         {"CHAR", {TypeKind::Char, "CHAR"}}, {"NCHAR", {TypeKind::Char, "NCHAR"}},
         {"CHARACTER", {TypeKind::Char, "CHAR"}}, {"DATE", {TypeKind::Date, "DATE"}},
-        {"TIMESTAMP", {TypeKind::Date, "TIMESTAMP"}}, {"BOOLEAN", {TypeKind::Boolean, "BOOLEAN"}},
+        {"BOOLEAN", {TypeKind::Boolean, "BOOLEAN"}},
         {"SYS_REFCURSOR", {TypeKind::RefCursor, "SYS_REFCURSOR"}},
     };
     static std::map<std::string, std::unique_ptr<Type>> made;
@@ -58,6 +60,32 @@ const Type* builtinTypeNamed(const std::string& n)
     return it == made.end() ? nullptr : it->second.get();
 }
 
+// TIMESTAMP[(p)] [WITH [LOCAL] TIME ZONE], INTERVAL DAY[(p)] TO SECOND[(s)],
+// INTERVAL YEAR[(p)] TO MONTH (also a column's stored form); nullptr for
+// other names.
+const Type* temporalNamed(const std::string& name, TypeArena& arena)
+{
+    if (name.rfind("TIMESTAMP", 0) != 0 && name.rfind("INTERVAL", 0) != 0)
+        return nullptr;
+    std::optional<sql::TemporalType> tt = sql::temporalType(name);
+    if (!tt)
+        return nullptr;
+    const Type* base = tt->kind == Value::Kind::TimestampTz  ? builtin::timestampTz()
+                       : tt->kind == Value::Kind::IntervalDS ? builtin::intervalDS()
+                       : tt->kind == Value::Kind::IntervalYM ? builtin::intervalYM()
+                                                             : builtin::timestamp();
+    Type* t = arena.copy(*base);
+    if (tt->kind == Value::Kind::IntervalDS || tt->kind == Value::Kind::IntervalYM) {
+        t->precision = tt->lead;
+        t->scale = tt->kind == Value::Kind::IntervalDS ? tt->precision : kNoScale;
+    } else {
+        t->precision = tt->precision;
+    }
+    if (tt->local)
+        t->name = "TIMESTAMP WITH LOCAL TIME ZONE";
+    return t;
+}
+
 const Type* columnType(Column::Type t)
 {
     switch (t) {
@@ -74,6 +102,8 @@ const Type* Resolver::declaredType(const Column& c)
 {
     // A table column's length, precision and scale constrain %TYPE and
     // %ROWTYPE as the column does.
+    if (const Type* t = temporalNamed(upper(c.declared), unit_.types))
+        return t;
     const Type* plain = columnType(c.type);
     size_t open = c.declared.find('(');
     if (open == std::string::npos)
@@ -213,6 +243,12 @@ const Type* Resolver::resolveType(const TypeSpec& ts)
                 return s->type;
             fail(ts.pos, "PLS-00488: '" + n0 + "' must be a type", 488);
         }
+        try {
+            if (const Type* t = temporalNamed(n0, unit_.types))
+                return t;
+        } catch (const OraError&) {
+            fail(ts.pos, "PLS-00566: type name \"" + n0 + "\" cannot be constrained", 566);
+        }
         const Type* b = builtinTypeNamed(n0);
         if (!b) {
             if (const Type* st = schemaType(ts.name, ts.pos))
@@ -300,8 +336,12 @@ const Type* Resolver::describeQuery(SqlText& q)
     }
     Type* t = unit_.types.make(TypeKind::Record);
     t->name = "ROW";
-    for (const auto& c : cols)
-        t->fields.push_back({c.name, columnType(c.type)});
+    for (const auto& c : cols) {
+        // TIMESTAMP and INTERVAL columns come as text to clients; their
+        // declared type keeps them what they are here.
+        const Type* temporal = c.declared.empty() ? nullptr : temporalNamed(upper(c.declared), unit_.types);
+        t->fields.push_back({c.name, temporal ? temporal : columnType(c.type)});
+    }
     return t;
 }
 

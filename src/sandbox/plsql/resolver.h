@@ -182,6 +182,9 @@ private:
     void castExpr(CastExpr& c);
     void binaryType(BinaryExpr& b);
     static std::string opName(BinOp op);
+    // The type of datetime/interval arithmetic; nullptr for operands Oracle
+    // does not combine (PLS-00306).
+    static const Type* temporalResult(BinOp op, const Type* ta, const Type* tb);
 
     // ---- names -----------------------------------------------------------------------------------
     ExprPtr resolveName(NameExpr& n, Want want);

@@ -2,7 +2,9 @@
 // types as Oracle applies them implicitly, and constraint checks.
 #include "sandbox/plsql/rval.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/library_support.h"
 
 #include <cctype>
 #include <cstdio>
@@ -81,6 +83,10 @@ std::string toText(const Val& v)
     case Val::K::Str: return v.asStr();
     case Val::K::Date: return v.asDate().toString();
     case Val::K::Bool: return v.asBool() ? "TRUE" : "FALSE";
+    case Val::K::Ts: return dt::toText(v.asTimestamp());
+    case Val::K::Tstz: return dt::toText(v.asTimestampTz());
+    case Val::K::Ids: return dt::toText(v.asIntervalDS());
+    case Val::K::Iym: return dt::toText(v.asIntervalYM());
     case Val::K::Raw: return rawToHex(v.asStr());
     default: throwValueError();
     }
@@ -225,6 +231,8 @@ std::optional<DateTime> toDate(const Val& v)
     switch (v.kind()) {
     case Val::K::Null: return std::nullopt;
     case Val::K::Date: return v.asDate();
+    case Val::K::Ts: return dt::toDate(v.asTimestamp());
+    case Val::K::Tstz: return dt::toDate(v.asTimestampTz().local);
     case Val::K::Str: {
         auto d = parseDateText(v.asStr());
         if (!d)
@@ -328,7 +336,17 @@ Val coerceValue(const Val& v, const Type* t)
             return v;
         return Val::str(std::move(s));
     }
-    case TypeKind::Date: return Val::date(*toDate(v));
+    case TypeKind::Date:
+        if (v.kind() == Val::K::Ids || v.kind() == Val::K::Iym)
+            throwValueError();
+        return Val::date(*toDate(v));
+    case TypeKind::Timestamp:
+    case TypeKind::TimestampTz:
+    case TypeKind::IntervalDS:
+    case TypeKind::IntervalYM:
+        if (v.kind() == Val::K::Rec || v.kind() == Val::K::Coll || v.kind() == Val::K::Cur || v.kind() == Val::K::Bool)
+            throwValueError();
+        return fromValue(sql::toTemporal(toValue(v), temporalTypeOf(t)));
     case TypeKind::Boolean:
         if (v.kind() != Val::K::Bool)
             throwValueError();
@@ -379,6 +397,24 @@ Val coerceValue(const Val& v, const Type* t)
     return v;
 }
 
+sql::TemporalType temporalTypeOf(const Type* t)
+{
+    sql::TemporalType r;
+    switch (t->kind) {
+    case TypeKind::TimestampTz: r.kind = Value::Kind::TimestampTz; break;
+    case TypeKind::IntervalDS: r.kind = Value::Kind::IntervalDS; break;
+    case TypeKind::IntervalYM: r.kind = Value::Kind::IntervalYM; break;
+    default: r.kind = Value::Kind::Timestamp; break;
+    }
+    if (t->kind == TypeKind::IntervalDS || t->kind == TypeKind::IntervalYM) {
+        r.lead = t->precision >= 0 ? t->precision : 2;
+        r.precision = t->scale != kNoScale ? t->scale : 6;
+    } else {
+        r.precision = t->precision >= 0 ? t->precision : 6;
+    }
+    return r;
+}
+
 Value toValue(const Val& v)
 {
     switch (v.kind()) {
@@ -387,6 +423,10 @@ Value toValue(const Val& v)
     case Val::K::Str: return Value::string(v.asStr());
     case Val::K::Date: return Value::date(v.asDate());
     case Val::K::Bool: return Value::boolean(v.asBool());
+    case Val::K::Ts: return Value::timestamp(v.asTimestamp());
+    case Val::K::Tstz: return Value::timestampTz(v.asTimestampTz());
+    case Val::K::Ids: return Value::intervalDS(v.asIntervalDS());
+    case Val::K::Iym: return Value::intervalYM(v.asIntervalYM());
     case Val::K::Raw: return Value::raw(v.asStr());
     default: return {};
     }
@@ -399,6 +439,10 @@ Val fromValue(const Value& v)
     case Value::Kind::String: return Val::str(v.asString());
     case Value::Kind::Date: return Val::date(v.asDate());
     case Value::Kind::Boolean: return Val::boolean(v.asBoolean());
+    case Value::Kind::Timestamp: return Val::timestamp(v.asTimestamp());
+    case Value::Kind::TimestampTz: return Val::timestampTz(v.asTimestampTz());
+    case Value::Kind::IntervalDS: return Val::intervalDS(v.asIntervalDS());
+    case Value::Kind::IntervalYM: return Val::intervalYM(v.asIntervalYM());
     case Value::Kind::Raw: return Val::raw(v.asRaw());
     default: return {};
     }
@@ -411,6 +455,12 @@ std::optional<int> compare(const Val& a, const Val& b)
     if (a.isInt() && b.isInt())
         return a.asInt() < b.asInt() ? -1 : a.asInt() > b.asInt() ? 1 : 0;
     auto ka = a.kind(), kb = b.kind();
+    if (a.isTemporal() || b.isTemporal()) {
+        // Text beside a TIMESTAMP or INTERVAL is read as one (NLS formats first).
+        Value x = toValue(a), y = toValue(b);
+        if (auto c = dt::compare(sql::convertLike(x, y), sql::convertLike(y, x)))
+            return *c;
+    }
     if (a.isNumeric() || b.isNumeric()) {
         Number x = *toNumber(a), y = *toNumber(b);
         auto c = x <=> y;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "sandbox/plsql/types.h"
+#include "sandbox/sql/library_datetime.h"
 #include "sandbox/value.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,7 +30,7 @@ using CursorPtr = std::shared_ptr<CursorState>;
 
 class Val {
 public:
-    enum class K : uint8_t { Null, Int, Num, Date, Bool, Str, Rec, Coll, Cur,
+    enum class K : uint8_t { Null, Int, Num, Date, Bool, Ts, Tstz, Ids, Iym, Str, Rec, Coll, Cur,
                              Raw };   // RAW bytes, held as a Str's string
 
     Val() { u_.i = 0; }
@@ -81,6 +83,10 @@ public:
     }
     static Val date(DateTime d) { Val v; v.k_ = K::Date; v.u_.d = d; return v; }
     static Val boolean(bool b) { Val v; v.k_ = K::Bool; v.u_.i = b ? 1 : 0; return v; }
+    static Val timestamp(const Timestamp& t) { Val v; v.k_ = K::Ts; v.u_.ts = t; return v; }
+    static Val timestampTz(const TimestampTz& t) { Val v; v.k_ = K::Tstz; v.u_.tz = t; return v; }
+    static Val intervalDS(const IntervalDS& i) { Val v; v.k_ = K::Ids; v.u_.ds = i; return v; }
+    static Val intervalYM(const IntervalYM& i) { Val v; v.k_ = K::Iym; v.u_.ym = i; return v; }
     static Val record(RecordPtr r) { Val v; new (&v.u_.rec) RecordPtr(std::move(r)); v.k_ = K::Rec; return v; }
     static Val collection(CollectionPtr c) { Val v; new (&v.u_.coll) CollectionPtr(std::move(c)); v.k_ = K::Coll; return v; }
     static Val cursor(CursorPtr c) { Val v; new (&v.u_.cur) CursorPtr(std::move(c)); v.k_ = K::Cur; return v; }
@@ -89,12 +95,17 @@ public:
     bool isNull() const { return k_ == K::Null; }
     bool isInt() const { return k_ == K::Int; }
     bool isNumeric() const { return k_ == K::Int || k_ == K::Num; }
+    bool isTemporal() const { return k_ >= K::Ts && k_ <= K::Iym; }
 
     int64_t asInt() const { return u_.i; }
     const Number& asNum() const { return u_.n; }
     const std::string& asStr() const { return u_.s; }   // also a RAW's bytes
     DateTime asDate() const { return u_.d; }
     bool asBool() const { return u_.i != 0; }
+    const Timestamp& asTimestamp() const { return u_.ts; }
+    const TimestampTz& asTimestampTz() const { return u_.tz; }
+    const IntervalDS& asIntervalDS() const { return u_.ds; }
+    const IntervalYM& asIntervalYM() const { return u_.ym; }
     const RecordPtr& asRec() const { return u_.rec; }
     const CollectionPtr& asColl() const { return u_.coll; }
     const CursorPtr& asCur() const { return u_.cur; }
@@ -106,8 +117,9 @@ public:
     Val clone() const;
 
 private:
-    // Null, numbers, dates and booleans are plain bytes; strings and the
-    // shared composites need their constructors and destructors.
+    // Null, numbers, dates, booleans, timestamps and intervals are plain
+    // bytes; strings and the shared composites need their constructors and
+    // destructors.
     bool trivial() const { return k_ < K::Str; }
     union U {
         U() {}
@@ -115,6 +127,10 @@ private:
         int64_t i;
         DateTime d;
         Number n;
+        Timestamp ts;
+        TimestampTz tz;
+        IntervalDS ds;
+        IntervalYM ym;
         std::string s;
         RecordPtr rec;
         CollectionPtr coll;
@@ -128,6 +144,8 @@ private:
     {
         if (o.k_ == K::Num)
             u_.n = o.u_.n;
+        else if (o.k_ >= K::Ts && o.k_ <= K::Iym)
+            std::memcpy(static_cast<void*>(&u_), &o.u_, sizeof(TimestampTz));   // the largest of the four
         else
             u_.i = o.u_.i;
     }
@@ -181,6 +199,9 @@ private:
 };
 
 static_assert(sizeof(DateTime) == sizeof(int64_t), "Val copies a DATE as its 8 bytes");
+static_assert(sizeof(TimestampTz) >= sizeof(Timestamp) && sizeof(TimestampTz) >= sizeof(IntervalDS) &&
+                  sizeof(TimestampTz) >= sizeof(IntervalYM),
+              "Val copies a TIMESTAMP or INTERVAL as a TimestampTz's bytes");
 
 struct Record {
     const Type* type = nullptr;
@@ -236,6 +257,9 @@ inline Val coerce(const Val& v, const Type* t)
     }
     return coerceValue(v, t);
 }
+
+// The TIMESTAMP or INTERVAL type a PL/SQL type stands for (t->isTemporal()).
+sql::TemporalType temporalTypeOf(const Type* t);
 
 // Between interpreter values and the server's values (binds, SQL results).
 Value toValue(const Val& v);

@@ -23,6 +23,23 @@ const Type* date() { static const Type t = make(TypeKind::Date, "DATE"); return 
 const Type* boolean() { static const Type t = make(TypeKind::Boolean, "BOOLEAN"); return &t; }
 const Type* raw() { static const Type t = make(TypeKind::Raw, "RAW"); return &t; }
 const Type* refCursor() { static const Type t = make(TypeKind::RefCursor, "SYS_REFCURSOR"); return &t; }
+namespace {
+Type temporal(TypeKind k, const char* name, int precision, int scale)
+{
+    Type t = make(k, name);
+    t.precision = precision;
+    t.scale = scale;
+    return t;
+}
+} // namespace
+const Type* timestamp() { static const Type t = temporal(TypeKind::Timestamp, "TIMESTAMP", 6, kNoScale); return &t; }
+const Type* timestampTz()
+{
+    static const Type t = temporal(TypeKind::TimestampTz, "TIMESTAMP WITH TIME ZONE", 6, kNoScale);
+    return &t;
+}
+const Type* intervalDS() { static const Type t = temporal(TypeKind::IntervalDS, "INTERVAL DAY TO SECOND", 2, 6); return &t; }
+const Type* intervalYM() { static const Type t = temporal(TypeKind::IntervalYM, "INTERVAL YEAR TO MONTH", 2, kNoScale); return &t; }
 } // namespace builtin
 
 bool assignable(const Type* to, const Type* from)
@@ -34,6 +51,17 @@ bool assignable(const Type* to, const Type* from)
     // A RAW converts to and from text (as hex), not to NUMBER or DATE.
     if (to->kind == TypeKind::Raw || from->kind == TypeKind::Raw)
         return (to->kind == TypeKind::Raw || to->isString()) && (from->kind == TypeKind::Raw || from->isString());
+    // A DATE or TIMESTAMP takes no interval or number, an interval no DATE,
+    // TIMESTAMP or number; the rest converts implicitly (PLS-00382 otherwise).
+    auto instant = [](TypeKind k) { return k == TypeKind::Date || k == TypeKind::Timestamp || k == TypeKind::TimestampTz; };
+    auto interval = [](TypeKind k) { return k == TypeKind::IntervalDS || k == TypeKind::IntervalYM; };
+    if (to->isTemporal() || from->isTemporal()) {
+        if (to->isString() || from->isString())
+            return true;
+        if (instant(to->kind) && instant(from->kind))
+            return true;
+        return interval(to->kind) && to->kind == from->kind;
+    }
     if (to->isScalar() && from->isScalar())
         return true;   // implicit conversions between NUMBER, strings and DATE
     if (to->kind == TypeKind::Record && from->kind == TypeKind::Record)
@@ -80,6 +108,12 @@ std::string typeDisplay(const Type* t)
         s += ")";
     } else if ((t->isString() || t->kind == TypeKind::Raw) && t->precision >= 0) {
         s += "(" + std::to_string(t->precision) + ")";
+    } else if (t->isTemporal()) {
+        std::string p = "(" + std::to_string(t->precision) + ")";
+        if (t->kind == TypeKind::Timestamp) s = "TIMESTAMP" + p + (t->name.find("LOCAL") != std::string::npos ? " WITH LOCAL TIME ZONE" : "");
+        else if (t->kind == TypeKind::TimestampTz) s = "TIMESTAMP" + p + " WITH TIME ZONE";
+        else if (t->kind == TypeKind::IntervalDS) s = "INTERVAL DAY" + p + " TO SECOND(" + std::to_string(t->scale) + ")";
+        else s = "INTERVAL YEAR" + p + " TO MONTH";
     }
     return s;
 }

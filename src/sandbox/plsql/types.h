@@ -15,9 +15,13 @@ enum class TypeKind {
     PlsInteger,     // PLS_INTEGER, BINARY_INTEGER, NATURAL, POSITIVE ...
     Varchar2,       // VARCHAR2, VARCHAR, STRING, NVARCHAR2, LONG, CLOB
     Char,           // CHAR, NCHAR: blank-padded
-    Date,           // DATE, TIMESTAMP (to the second)
+    Date,           // DATE
     Boolean,
     Raw,            // RAW(n), LONG RAW: bytes
+    Timestamp,      // TIMESTAMP[(p)] (precision: fractional digits), WITH LOCAL TIME ZONE too
+    TimestampTz,    // TIMESTAMP[(p)] WITH TIME ZONE
+    IntervalDS,     // INTERVAL DAY[(p)] TO SECOND[(s)] (precision: day digits, scale: fraction)
+    IntervalYM,     // INTERVAL YEAR[(p)] TO MONTH
     Record,
     AssocArray,     // TABLE OF x INDEX BY ...
     NestedTable,    // TABLE OF x
@@ -54,7 +58,8 @@ struct Type {
 
     bool isNumeric() const { return kind == TypeKind::Number || kind == TypeKind::Integer || kind == TypeKind::PlsInteger; }
     bool isString() const { return kind == TypeKind::Varchar2 || kind == TypeKind::Char; }
-    bool isScalar() const { return kind >= TypeKind::Number && kind <= TypeKind::Raw; }
+    bool isScalar() const { return kind >= TypeKind::Number && kind <= TypeKind::IntervalYM; }
+    bool isTemporal() const { return kind >= TypeKind::Timestamp && kind <= TypeKind::IntervalYM; }
     bool isCollection() const
     {
         return kind == TypeKind::AssocArray || kind == TypeKind::NestedTable || kind == TypeKind::Varray;
@@ -80,6 +85,13 @@ const Type* date();
 const Type* boolean();
 const Type* raw();
 const Type* refCursor();
+// TIMESTAMP(6), TIMESTAMP(6) WITH TIME ZONE, INTERVAL DAY(2) TO SECOND(6),
+// INTERVAL YEAR(2) TO MONTH; and the results of datetime arithmetic with
+// nine digits.
+const Type* timestamp();
+const Type* timestampTz();
+const Type* intervalDS();
+const Type* intervalYM();
 } // namespace builtin
 
 // Owns the types a compilation unit declares or constrains.

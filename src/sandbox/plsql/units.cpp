@@ -74,7 +74,11 @@ std::string dataType(const Type* t)
         return t->name == "CLOB" || t->name == "LONG" || t->name == "ROWID" ? t->name : "VARCHAR2";
     case TypeKind::Raw: return t->name;
     case TypeKind::Char: return "CHAR";
-    case TypeKind::Date: return t->name == "TIMESTAMP" ? "TIMESTAMP" : "DATE";
+    case TypeKind::Date: return "DATE";
+    case TypeKind::Timestamp:
+    case TypeKind::TimestampTz:
+    case TypeKind::IntervalDS:
+    case TypeKind::IntervalYM: return t->name;   // TIMESTAMP WITH TIME ZONE, INTERVAL DAY TO SECOND ...
     case TypeKind::Boolean: return "PL/SQL BOOLEAN";
     case TypeKind::Record: return "PL/SQL RECORD";
     case TypeKind::AssocArray: return "PL/SQL TABLE";

@@ -1,6 +1,7 @@
 // formats.cpp - Oracle's date and number format models.
 #include "sandbox/sql/formats.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/lexer.h"
 
@@ -155,7 +156,9 @@ std::optional<DateTime> parseStoredDate(std::string_view t)
     return DateTime::fromParts(y, m, d, hh, mi, ss);
 }
 
-std::string formatDate(DateTime dt, std::string_view f)
+std::string formatDate(DateTime dt, std::string_view f) { return formatDate(dt, f, nullptr); }
+
+std::string formatDate(DateTime dt, std::string_view f, const TimeExtra* x)
 {
     int y, m, d, hh, mi, ss;
     dt.toParts(y, m, d, hh, mi, ss);
@@ -207,7 +210,32 @@ std::string formatDate(DateTime dt, std::string_view f)
             if (th) text += lowerSuffix ? lowerText(ordinalSuffix(v)) : ordinalSuffix(v);
             out += text;
         };
-        if (take("SYYYY") || take("YYYY") || take("RRRR")) number(y, 4);
+        auto needZone = [&] {
+            if (!x || !x->zoned) throw OraError::make(1821, "date format not recognized");
+        };
+        if (x && take("FF")) {
+            int digits = x->precision;
+            if (i < f.size() && f[i] >= '1' && f[i] <= '9') digits = f[i++] - '0';
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%09d", x->nanos);
+            out.append(buf, static_cast<size_t>(digits));
+        }
+        else if (x && take("X")) out += '.';
+        else if (take("TZH")) {
+            needZone();
+            int a = x->offsetMinutes < 0 ? -x->offsetMinutes : x->offsetMinutes;
+            out += (x->offsetMinutes < 0 ? "-" : "+") + num(a / 60, 2, fm);
+        }
+        else if (take("TZM")) {
+            needZone();
+            int a = x->offsetMinutes < 0 ? -x->offsetMinutes : x->offsetMinutes;
+            out += num(a % 60, 2, fm);
+        }
+        else if (take("TZR") || take("TZD")) {
+            needZone();
+            out += dt::zoneText(x->offsetMinutes, x->region);
+        }
+        else if (take("SYYYY") || take("YYYY") || take("RRRR")) number(y, 4);
         else if (take("IYYY")) number(isoYear, 4);
         else if (take("IYY")) number(isoYear % 1000, 3);
         else if (take("IY")) number(isoYear % 100, 2);
@@ -247,7 +275,9 @@ std::string formatDate(DateTime dt, std::string_view f)
     return out;
 }
 
-DateTime parseDate(std::string_view t, std::string_view f)
+DateTime parseDate(std::string_view t, std::string_view f) { return parseDate(t, f, nullptr); }
+
+DateTime parseDate(std::string_view t, std::string_view f, TimeExtra* x)
 {
     int y = -1, m = -1, d = -1, hh = 0, mi = 0, ss = 0;
     bool pm = false, ampm = false;
@@ -285,7 +315,45 @@ DateTime parseDate(std::string_view t, std::string_view f)
             i = e < f.size() ? e + 1 : e;
             continue;
         }
-        if (take("YYYY") || take("SYYYY")) y = static_cast<int>(readInt(4).first);
+        if (x && take("FF")) {
+            int maxDigits = 9;
+            if (i < f.size() && f[i] >= '1' && f[i] <= '9') maxDigits = f[i++] - '0';
+            auto [v, n] = readInt(static_cast<size_t>(maxDigits));
+            int64_t nanos = v;
+            for (size_t k = n; k < 9; ++k) nanos *= 10;
+            x->nanos = static_cast<int32_t>(nanos);
+        }
+        else if (x && take("X")) {
+            if (p >= t.size() || t[p] != '.') mismatch();
+            ++p;
+        }
+        else if (x && x->zoned && take("TZH")) {
+            skipBlanks();
+            bool neg = p < t.size() && t[p] == '-';
+            if (p < t.size() && (t[p] == '-' || t[p] == '+')) ++p;
+            long h = readInt(2).first;
+            if (h > (neg ? 12 : 14)) throw OraError::make(1874, "time zone hour must be between -12 and 14");
+            int m = x->offsetMinutes < 0 ? -x->offsetMinutes : x->offsetMinutes;
+            x->offsetMinutes = static_cast<int>(neg ? -(h * 60 + m % 60) : h * 60 + m % 60);
+            x->zoneGiven = true;
+        }
+        else if (x && x->zoned && take("TZM")) {
+            long m = readInt(2).first;
+            if (m > 59) throw OraError::make(1875, "time zone minute must be between -59 and 59");
+            int h = (x->offsetMinutes < 0 ? -x->offsetMinutes : x->offsetMinutes) / 60;
+            x->offsetMinutes = static_cast<int>(x->offsetMinutes < 0 ? -(h * 60 + m) : h * 60 + m);
+            x->zoneGiven = true;
+        }
+        else if (x && x->zoned && (take("TZR") || take("TZD"))) {
+            skipBlanks();
+            size_t b = p;
+            while (p < t.size() && t[p] != ' ') ++p;
+            dt::Zone z = dt::parseZone(t.substr(b, p - b));
+            x->offsetMinutes = z.offsetMinutes;
+            x->region = z.region;
+            x->zoneGiven = true;
+        }
+        else if (take("YYYY") || take("SYYYY")) y = static_cast<int>(readInt(4).first);
         else if (take("RRRR")) {
             auto [v, n] = readInt(4);
             y = static_cast<int>(n <= 2 ? (v < 50 ? 2000 + v : 1900 + v) : v);
@@ -338,7 +406,9 @@ DateTime parseDate(std::string_view t, std::string_view f)
             // Punctuation in the format matches any punctuation (or none) in the text.
             ++i;
             skipBlanks();
-            if (p < t.size() && !std::isalnum(static_cast<unsigned char>(t[p]))) ++p;
+            // A zone hour's sign belongs to TZH.
+            bool sign = p < t.size() && (t[p] == '-' || t[p] == '+') && startsWithCi(f, i, "TZH");
+            if (p < t.size() && !std::isalnum(static_cast<unsigned char>(t[p])) && !sign) ++p;
         }
     }
     skipBlanks();

@@ -4,6 +4,8 @@
 
 #include "sandbox/value.h"
 
+#include <cstdint>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,20 @@ std::string formatDate(DateTime d, std::string_view fmt);
 // ORA-01858 letters for digits, ORA-01840 input too short, ORA-01843 month,
 // ORA-01847 / ORA-01839 day of month, ORA-01830 input left over ...
 DateTime parseDate(std::string_view text, std::string_view fmt);
+
+// What a TIMESTAMP adds to a DATE for the format elements FF, FF1..FF9, X,
+// TZH, TZM, TZR (and TZD, shown as TZR). Without it those elements are
+// ORA-01821, as for a DATE.
+struct TimeExtra {
+    int32_t nanos = 0;
+    int precision = 6;       // digits FF shows
+    bool zoned = false;      // TZH/TZM/TZR allowed
+    int offsetMinutes = 0;
+    uint8_t region = 0;      // datetime.h's regions; 0 shows the offset
+    bool zoneGiven = false;  // after parsing: the text named a zone
+};
+std::string formatDate(DateTime d, std::string_view fmt, const TimeExtra* extra);
+DateTime parseDate(std::string_view text, std::string_view fmt, TimeExtra* extra);
 
 // TO_CHAR(number, fmt): 9 0 , . G D $ L S (leading or trailing) MI PR B V
 // EEEE X (hexadecimal) RN FM; '#' fill when it does not fit.

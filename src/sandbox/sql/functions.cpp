@@ -3,6 +3,7 @@
 // Every function turns '' into NULL and reports errors as ORA- texts.
 #include "sandbox/sql/functions.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/lexer.h"
@@ -32,6 +33,7 @@ Value shared(FunctionHost*, const Args& a)
 Value fnDiv(FunctionHost*, const Args& a)
 {
     need(a, 2, 2);
+    if (auto r = dt::arithmetic('/', a[0], a[1])) return *r;
     if (anyNull(a)) return {};
     Number d = toNum(a[1]);
     if (d.isZero()) throw OraError::make(1476, "divisor is equal to zero");
@@ -41,6 +43,7 @@ Value fnDiv(FunctionHost*, const Args& a)
 Value fnAdd(FunctionHost*, const Args& a)
 {
     need(a, 2, 2);
+    if (auto r = dt::arithmetic('+', a[0], a[1])) return *r;
     if (anyNull(a)) return {};
     auto days = [](const Value& v) { return static_cast<int64_t>(std::llround(toNum(v).toDouble() * 86400.0)); };
     if (a[0].kind() == Value::Kind::Date) return Value::date(DateTime{a[0].asDate().seconds + days(a[1])});
@@ -51,6 +54,7 @@ Value fnAdd(FunctionHost*, const Args& a)
 Value fnSub(FunctionHost*, const Args& a)
 {
     need(a, 2, 2);
+    if (auto r = dt::arithmetic('-', a[0], a[1])) return *r;
     if (anyNull(a)) return {};
     if (a[0].kind() == Value::Kind::Date && a[1].kind() == Value::Kind::Date)
         return num(Number::fromInt(a[0].asDate().seconds - a[1].asDate().seconds) / Number::fromInt(86400));
@@ -63,6 +67,7 @@ Value fnSub(FunctionHost*, const Args& a)
 Value fnMul(FunctionHost*, const Args& a)
 {
     need(a, 2, 2);
+    if (auto r = dt::arithmetic('*', a[0], a[1])) return *r;
     if (anyNull(a)) return {};
     return num(toNum(a[0]) * toNum(a[1]));
 }
@@ -71,6 +76,7 @@ Value fnNeg(FunctionHost*, const Args& a)
 {
     need(a, 1, 1);
     if (anyNull(a)) return {};
+    if (auto r = dt::negate(a[0])) return *r;
     return num(-toNum(a[0]));
 }
 
@@ -96,6 +102,7 @@ Value fnAsTypeOf(FunctionHost*, const Args& a)
 bool equalForDecode(const Value& x, const Value& y)
 {
     if (x.isNull() || y.isNull()) return x.isNull() && y.isNull();
+    if (auto c = dt::compare(x, y)) return *c == 0;
     if (x.kind() == Value::Kind::Number || y.kind() == Value::Kind::Number) {
         auto nx = Number::parse(text(x)), ny = Number::parse(text(y));
         return nx && ny && *nx == *ny;
@@ -112,23 +119,11 @@ Value fnDecode(FunctionHost*, const Args& a)
     return i < a.size() ? a[i] : Value();
 }
 
-Value fnExtract(FunctionHost*, const Args& a)
-{
-    need(a, 2, 2);
-    if (a[1].isNull()) return {};
-    int y, m, d, hh, mi, ss;
-    toDate(a[1]).toParts(y, m, d, hh, mi, ss);
-    std::string part = text(a[0]);
-    int v = part == "YEAR" ? y : part == "MONTH" ? m : part == "DAY" ? d : part == "HOUR" ? hh : part == "MINUTE" ? mi
-                                                                                             : part == "SECOND" ? ss : -1;
-    if (v < 0) throw OraError::make(907, "missing right parenthesis");
-    return Value::integer(v);
-}
-
 // The literal read as a date when the value it is compared with is a date.
 Value fnAsDateOf(FunctionHost*, const Args& a)
 {
     need(a, 2, 2);
+    if (a[0].isTemporal()) return convertLike(a[1], a[0]);
     if (a[0].kind() != Value::Kind::Date || a[1].kind() != Value::Kind::String) return a[1];
     return Value::date(parseDate(a[1].asString(), "DD-MON-RR"));
 }
@@ -181,12 +176,16 @@ const Entry kFunctions[] = {
     {"ORA_LN", shared<fnLn>, true}, {"ORA_GREATEST", shared<fnGreatest>, true}, {"ORA_LEAST", shared<fnLeast>, true},
     {"ORA_TO_CHAR", shared<fnToChar>, true}, {"ORA_TO_NUMBER", shared<fnToNumber>, true}, {"ORA_TO_DATE", shared<fnToDate>, true},
     {"ORA_ADD_MONTHS", shared<fnAddMonths>, true}, {"ORA_LAST_DAY", shared<fnLastDay>, true},
-    {"ORA_MONTHS_BETWEEN", shared<fnMonthsBetween>, true}, {"ORA_EXTRACT", fnExtract, true}, {"ORA_CHR", shared<fnChr>, true},
+    {"ORA_MONTHS_BETWEEN", shared<fnMonthsBetween>, true}, {"ORA_EXTRACT", shared<fnExtract>, true}, {"ORA_CHR", shared<fnChr>, true},
     {"ORA_ASCII", shared<fnAscii>, true}, {"ORA_AS_DATE_OF", fnAsDateOf, true}, {"ORA_SYSDATE", fnSysdate, false}, {"ORA_USER", fnUser, false},
     {"ORA_NEXTVAL", fnNextval, false}, {"ORA_CURRVAL", fnCurrval, false}, {"ORA_TOO_LARGE", fnTooLarge, false},
     {"ORA_TRANSLATE", shared<fnTranslate>, true}, {"ORA_REMAINDER", shared<fnRemainder>, true},
     {"ORA_CAST", shared<fnCast>, true}, {"ORA_HEXTORAW", shared<fnHextoraw>, true},
     {"ORA_RAWTOHEX", shared<fnRawtohex>, true}, {"ORA_SYS_GUID", shared<fnSysGuid>, false},
+    {"ORA_TO_TIMESTAMP", shared<fnToTimestamp>, true}, {"ORA_TO_TIMESTAMP_TZ", shared<fnToTimestampTz>, true},
+    {"ORA_TO_DSINTERVAL", shared<fnToDsInterval>, true}, {"ORA_TO_YMINTERVAL", shared<fnToYmInterval>, true},
+    {"ORA_NUMTODSINTERVAL", shared<fnNumToDsInterval>, true}, {"ORA_NUMTOYMINTERVAL", shared<fnNumToYmInterval>, true},
+    {"ORA_SYSTIMESTAMP", shared<fnSystimestamp>, false}, {"ORA_LOCALTIMESTAMP", shared<fnLocaltimestamp>, false},
 };
 
 struct Bound {

@@ -33,6 +33,10 @@ void registerFunctions(sqlite3* db, FunctionHost* host);
 // every connection, the dictionary's first included, has them.
 void registerNumberFunctions(sqlite3* db);
 
+// ORA_CAST_TEMPORAL, ORA_DATA_TYPE, ORA_DATA_LENGTH (column_functions.cpp):
+// what column rules and dictionary views call, on every connection.
+void registerColumnFunctions(sqlite3* db);
+
 // ORA_LISTAGG(value, separator, key1, flags1, ...): LISTAGG ... WITHIN GROUP
 // (ORDER BY ...) as an aggregate (listagg.cpp); flags 1 descending, 2 NULLs first.
 void registerListagg(sqlite3* db);

@@ -61,6 +61,21 @@ Value fnAddMonths(const std::vector<Value>& args);
 Value fnLastDay(const std::vector<Value>& args);
 Value fnMonthsBetween(const std::vector<Value>& args);
 
+// TIMESTAMP and INTERVAL (library_datetime.cpp). EXTRACT takes the field's
+// name first; CAST_TEMPORAL takes the target type's name second.
+Value fnToTimestamp(const std::vector<Value>& args);
+Value fnToTimestampTz(const std::vector<Value>& args);
+Value fnToDsInterval(const std::vector<Value>& args);
+Value fnToYmInterval(const std::vector<Value>& args);
+Value fnNumToDsInterval(const std::vector<Value>& args);
+Value fnNumToYmInterval(const std::vector<Value>& args);
+Value fnExtract(const std::vector<Value>& args);
+Value fnSystimestamp(const std::vector<Value>& args);
+Value fnLocaltimestamp(const std::vector<Value>& args);
+Value fnCastTemporal(const std::vector<Value>& args);
+// TO_CHAR of a TIMESTAMP or INTERVAL value (fmt empty: the NLS default form).
+std::string formatTemporal(const Value& v, const std::string& fmt);
+
 Value nextDay(const std::vector<Value>& args);
 Value bitand_(const std::vector<Value>& args);
 Value soundex(const std::vector<Value>& args);

@@ -1,7 +1,9 @@
 // library_cast.cpp - see library_cast.h.
 #include "sandbox/sql/library_cast.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/library_datetime.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/library_support.h"
 
@@ -21,7 +23,9 @@ std::string typeName(const Value& v)
     case Value::Kind::Date: return "DATE";
     case Value::Kind::Boolean: return "BOOLEAN";
     case Value::Kind::Raw: return "BINARY";
-    default: return "CHAR";
+    case Value::Kind::String:
+    case Value::Kind::Null: return "CHAR";
+    default: return dt::kindName(v);
     }
 }
 
@@ -82,6 +86,7 @@ Value raw(const Value& v, const CastTarget& t)
 Value date(const Value& v, const CastTarget& t)
 {
     if (v.kind() == Value::Kind::Date) return v;
+    if (isInstant(v)) return Value::date(toDate(v));   // the fraction and zone dropped
     if (v.kind() != Value::Kind::String) inconsistent(t, v);
     if (auto d = parseStoredDate(v.asString())) return Value::date(*d);
     return Value::date(parseDate(v.asString(), "DD-MON-RR"));
@@ -112,8 +117,25 @@ std::optional<CastTarget> castTarget(const std::string& name, int precision, int
         {"VARCHAR2", K::Varchar2},   {"VARCHAR", K::Varchar2},      {"NVARCHAR2", K::Varchar2},
         {"CLOB", K::Varchar2},       {"NCLOB", K::Varchar2},        {"CHAR", K::Char},
         {"NCHAR", K::Char},          {"CHARACTER", K::Char},        {"DATE", K::Date},
-        {"TIMESTAMP", K::Date},      {"RAW", K::Raw},               {"LONG RAW", K::Raw},
+        {"RAW", K::Raw},             {"LONG RAW", K::Raw},
     };
+    if (name.rfind("TIMESTAMP", 0) == 0 || name.rfind("INTERVAL", 0) == 0) {
+        // The name without its precisions; they come as precision and scale.
+        std::optional<TemporalType> tt = temporalType(name);
+        if (!tt) return std::nullopt;
+        bool interval = tt->kind == Value::Kind::IntervalDS || tt->kind == Value::Kind::IntervalYM;
+        auto checked = [](int p) {
+            if (p < 0 || p > 9) throw OraError::make(30088, "datetime/interval precision is out of range");
+            return p;
+        };
+        if (interval) {
+            if (precision != -1) tt->lead = checked(precision);
+            if (tt->kind == Value::Kind::IntervalDS && scale != kNoCastScale) tt->precision = checked(scale);
+        } else if (precision != -1) {
+            tt->precision = checked(precision);
+        }
+        return castTargetOf(*tt);
+    }
     auto it = kinds.find(name);
     if (it == kinds.end()) return std::nullopt;
     CastTarget t;
@@ -156,6 +178,43 @@ std::optional<CastTarget> castTarget(const std::string& name, int precision, int
             throw OraError::make(910, "specified length too long for its datatype");
         t.precision = precision;
         break;
+    default: break;   // the datetime kinds come from castTargetOf
+    }
+    return t;
+}
+
+TemporalType temporalOf(const CastTarget& t)
+{
+    TemporalType r;
+    switch (t.kind) {
+    case K::TimestampTz: r.kind = Value::Kind::TimestampTz; break;
+    case K::IntervalDS: r.kind = Value::Kind::IntervalDS; break;
+    case K::IntervalYM: r.kind = Value::Kind::IntervalYM; break;
+    default: r.kind = Value::Kind::Timestamp; break;
+    }
+    if (t.kind == K::IntervalDS || t.kind == K::IntervalYM) {
+        r.lead = t.precision;
+        if (t.kind == K::IntervalDS) r.precision = t.scale;
+    } else {
+        r.precision = t.precision;
+    }
+    return r;
+}
+
+CastTarget castTargetOf(const TemporalType& tt)
+{
+    CastTarget t;
+    switch (tt.kind) {
+    case Value::Kind::TimestampTz: t.kind = K::TimestampTz; t.name = "TIMESTAMP WITH TIME ZONE"; break;
+    case Value::Kind::IntervalDS: t.kind = K::IntervalDS; t.name = "INTERVAL DAY TO SECOND"; break;
+    case Value::Kind::IntervalYM: t.kind = K::IntervalYM; t.name = "INTERVAL YEAR TO MONTH"; break;
+    default: t.kind = K::Timestamp; t.name = tt.local ? "TIMESTAMP WITH LOCAL TIME ZONE" : "TIMESTAMP"; break;
+    }
+    if (tt.kind == Value::Kind::IntervalDS || tt.kind == Value::Kind::IntervalYM) {
+        t.precision = tt.lead;
+        t.scale = tt.kind == Value::Kind::IntervalDS ? tt.precision : kNoCastScale;
+    } else {
+        t.precision = tt.precision;
     }
     return t;
 }
@@ -176,6 +235,13 @@ Value castValue(const Value& v, const CastTarget& t)
     case K::Char: return text(v, t);
     case K::Date: return date(v, t);
     case K::Raw: return raw(v, t);
+    case K::Timestamp:
+    case K::TimestampTz:
+    case K::IntervalDS:
+    case K::IntervalYM:
+        if (v.kind() == Value::Kind::Number || v.kind() == Value::Kind::Boolean || v.kind() == Value::Kind::Raw)
+            inconsistent(t, v);
+        return toTemporal(v, temporalOf(t));
     }
     return {};
 }

@@ -22,8 +22,12 @@ struct CastTarget {
         BinaryFloat,
         Varchar2,       // VARCHAR2(n), NVARCHAR2(n), CLOB (no limit)
         Char,           // CHAR(n), NCHAR(n): blank-padded
-        Date,           // DATE (and, until it has its own kind, TIMESTAMP)
+        Date,           // DATE
         Raw,            // RAW(n), LONG RAW
+        Timestamp,      // TIMESTAMP[(p)] [WITH LOCAL TIME ZONE]: precision = fractional digits
+        TimestampTz,    // TIMESTAMP[(p)] WITH TIME ZONE
+        IntervalDS,     // INTERVAL DAY[(p)] TO SECOND[(s)]: precision = day digits, scale = fraction
+        IntervalYM,     // INTERVAL YEAR[(p)] TO MONTH
     };
     Kind kind = Kind::Varchar2;
     int precision = -1;          // NUMBER precision; the length of text and RAW; -1 = none
@@ -47,6 +51,12 @@ Value castValue(const Value& v, const CastTarget& t);
 
 // ORA_CAST(v, 'NAME', p, s): castValue with the target castTarget gives.
 Value fnCast(const std::vector<Value>& args);
+
+// The TIMESTAMP or INTERVAL type a temporal target converts to (library_datetime.h).
+struct TemporalType;
+TemporalType temporalOf(const CastTarget& t);
+// The target for a TIMESTAMP or INTERVAL type ("TIMESTAMP WITH TIME ZONE", 3).
+CastTarget castTargetOf(const TemporalType& t);
 
 // Rounds n to NUMBER(precision, scale); ORA-01438 when it does not fit.
 Number fitNumber(const Number& n, int precision, int scale);

@@ -3,6 +3,7 @@
 // LAST_DAY, MONTHS_BETWEEN.
 #include "sandbox/sql/library.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/library_support.h"
@@ -17,6 +18,7 @@ Value fnToChar(const Args& a)
     if (a[0].isNull()) return {};
     if (a.size() == 1 || a[1].isNull()) return str(text(a[0]));
     std::string fmt = text(a[1]);
+    if (a[0].isTemporal()) return str(formatTemporal(a[0], fmt));
     if (a[0].kind() == Value::Kind::Date) return str(formatDate(a[0].asDate(), fmt));
     return str(formatNumber(toNum(a[0]), fmt));
 }
@@ -34,9 +36,11 @@ Value fnToDate(const Args& a)
     need(a, 1, 3);
     if (a[0].isNull()) return {};
     if (a[0].kind() == Value::Kind::Date) return a[0];
+    if (isInstant(a[0])) return Value::date(toDate(a[0]));
     std::string s = text(a[0]);
     if (a.size() == 1 || a[1].isNull()) {
         if (auto d = parseStoredDate(s)) return Value::date(*d);
+        if (auto t = dt::parseStored(s); t && isInstant(*t)) return Value::date(toDate(*t));
         return Value::date(parseDate(s, "DD-MON-RR"));
     }
     return Value::date(parseDate(s, text(a[1])));

@@ -3,6 +3,7 @@
 // LN, GREATEST, LEAST.
 #include "sandbox/sql/library.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/library_support.h"
 #include "sandbox/sql/sqlite_values.h"
@@ -15,7 +16,7 @@ Value fnRound(const Args& a)
 {
     need(a, 1, 2);
     if (anyNull(a)) return {};
-    if (a[0].kind() == Value::Kind::Date) return Value::date(roundDateTo(a[0].asDate(), a.size() == 2 ? text(a[1]) : ""));
+    if (isInstant(a[0])) return Value::date(roundDateTo(toDate(a[0]), a.size() == 2 ? text(a[1]) : ""));
     return num(toNum(a[0]).round(a.size() == 2 ? toInt(a[1]) : 0));
 }
 
@@ -23,7 +24,7 @@ Value fnTrunc(const Args& a)
 {
     need(a, 1, 2);
     if (anyNull(a)) return {};
-    if (a[0].kind() == Value::Kind::Date) return Value::date(truncDateTo(a[0].asDate(), a.size() == 2 ? text(a[1]) : ""));
+    if (isInstant(a[0])) return Value::date(truncDateTo(toDate(a[0]), a.size() == 2 ? text(a[1]) : ""));
     return num(toNum(a[0]).trunc(a.size() == 2 ? toInt(a[1]) : 0));
 }
 
@@ -98,6 +99,7 @@ static int compareLike(const Value& first, const Value& x, const Value& y)
         Number nx = toNum(x), ny = toNum(y);
         return nx < ny ? -1 : nx == ny ? 0 : 1;
     }
+    if (first.isTemporal()) return *dt::compare(convertLike(x, first), convertLike(y, first));
     if (first.kind() == Value::Kind::Date) {
         DateTime dx = toDate(x), dy = toDate(y);
         return dx < dy ? -1 : dx == dy ? 0 : 1;

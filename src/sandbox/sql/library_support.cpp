@@ -1,6 +1,7 @@
 // library_support.cpp - see library_support.h.
 #include "sandbox/sql/library_support.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/ora_error.h"
 #include "sandbox/sql/formats.h"
 
@@ -28,7 +29,7 @@ Number toNum(const Value& v)
         throw OraError::make(1722, "invalid number");
     }
     if (v.kind() == Value::Kind::Boolean) return Number::fromInt(v.asBoolean() ? 1 : 0);
-    throw OraError::make(932, "inconsistent datatypes: expected NUMBER got DATE");
+    throw OraError::make(932, "inconsistent datatypes: expected NUMBER got " + dt::kindName(v));
 }
 
 int toInt(const Value& v)
@@ -46,7 +47,9 @@ DateTime toDate(const Value& v)
 {
     if (v.kind() == Value::Kind::Date) return v.asDate();
     if (v.kind() == Value::Kind::String) return parseDate(v.asString(), "DD-MON-RR");
-    throw OraError::make(932, "inconsistent datatypes: expected DATE got NUMBER");
+    if (v.kind() == Value::Kind::Timestamp) return dt::toDate(v.asTimestamp());
+    if (v.kind() == Value::Kind::TimestampTz) return dt::toDate(v.asTimestampTz().local);
+    throw OraError::make(932, "inconsistent datatypes: expected DATE got " + dt::kindName(v));
 }
 
 std::vector<size_t> charStarts(const std::string& s)

@@ -22,7 +22,15 @@ Number toNum(const Value& v);     // ORA-01722 for text that is no number, ORA-0
 // any string) where Oracle's value lies beyond, so that no argument can
 // overflow the arithmetic that follows.
 int toInt(const Value& v);
-DateTime toDate(const Value& v);  // text read as DD-MON-RR; ORA-00932 for a NUMBER
+DateTime toDate(const Value& v);  // text read as DD-MON-RR, a TIMESTAMP's wall clock; ORA-00932 for a NUMBER
+// A DATE, TIMESTAMP or TIMESTAMP WITH TIME ZONE.
+inline bool isInstant(const Value& v)
+{
+    return v.kind() == Value::Kind::Date || v.kind() == Value::Kind::Timestamp || v.kind() == Value::Kind::TimestampTz;
+}
+// Text converted to the TIMESTAMP or INTERVAL type of `like` (as Oracle
+// converts the other side of a comparison); other values as they are.
+Value convertLike(const Value& v, const Value& like);
 inline std::string text(const Value& v) { return v.toText(); }
 inline Value str(std::string s) { return Value::string(std::move(s)); }
 inline Value num(const Number& n) { return Value::number(n); }

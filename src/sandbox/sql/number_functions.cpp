@@ -294,6 +294,7 @@ void registerNumberFunctions(sqlite3* db)
     sqlite3_create_function_v2(db, "ORA_CYCLE_KEY", -1, flags, nullptr, cycleKey, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_CONNECT_LOOP", 1, flags, nullptr, connectLoop, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORA_MERGE_MARK", -1, SQLITE_UTF8, nullptr, mergeMark, nullptr, nullptr, nullptr);
+    registerColumnFunctions(db);
 }
 
 } // namespace sandbox::sql

@@ -1,6 +1,7 @@
 // sqlite_values.cpp - Value <-> SQLite storage classes.
 #include "sandbox/sql/sqlite_values.h"
 
+#include "sandbox/datetime.h"
 #include "sandbox/sql/formats.h"
 #include "sandbox/sql/number_codec.h"
 
@@ -73,6 +74,8 @@ Value fromSqlite(sqlite3_value* v)
         std::string_view s(t ? t : "", static_cast<size_t>(n));
         if ((n == 19 || n == 10) && s[4] == '-')
             if (auto d = parseStoredDate(s)) return Value::date(*d);
+        if (n >= 16 && (s[0] == '@' || s[0] == '#'))
+            if (auto d = dt::parseStored(s)) return *d;
         return Value::string(std::string(s));
     }
     }
@@ -85,7 +88,8 @@ bool typeFromDecl(const char* decl, Column::Type& type)
     size_t i = 0;
     for (; decl[i] && i < sizeof up - 1; ++i) up[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(decl[i])));
     up[i] = 0;
-    if (std::strstr(up, "DATE") || std::strstr(up, "TIMESTAMP")) type = Column::Type::Date;
+    if (std::strstr(up, "TIMESTAMP") || std::strstr(up, "INTERVAL")) type = Column::Type::String;
+    else if (std::strstr(up, "DATE")) type = Column::Type::Date;
     else if (std::strstr(up, "RAW")) type = Column::Type::Raw;
     else if (std::strstr(up, "CHAR") || std::strstr(up, "CLOB") || std::strstr(up, "TEXT") || std::strstr(up, "RAW"))
         type = Column::Type::String;
@@ -130,6 +134,41 @@ Value columnValue(sqlite3_stmt* st, int col, Column::Type type)
     return Value::string(std::string(s));
 }
 
+bool readFromDecl(const char* decl, ColumnRead& read)
+{
+    if (!typeFromDecl(decl, read.type)) return false;
+    read.temporal.reset();
+    if (read.type == Column::Type::String) read.temporal = temporalType(decl);
+    return true;
+}
+
+Value columnValue(sqlite3_stmt* st, int col, const ColumnRead& read)
+{
+    if (!read.temporal) return columnValue(st, col, read.type);
+    int t = sqlite3_column_type(st, col);
+    if (t == SQLITE_NULL) return Value();
+    const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    std::string_view s(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(st, col)));
+    const TemporalType& type = *read.temporal;
+    // DATE-form text: a TIMESTAMP column of an earlier sandbox, which kept timestamps to the second.
+    if (auto d = parseStoredDate(s)) return toTemporal(Value::date(*d), type);
+    if (auto v = dt::parseStored(s, type.precision)) {
+        if (v->kind() == Value::Kind::IntervalDS) {
+            IntervalDS i = v->asIntervalDS();
+            i.lead = static_cast<uint8_t>(type.lead);
+            i.frac = static_cast<uint8_t>(type.precision);
+            return Value::intervalDS(i);
+        }
+        if (v->kind() == Value::Kind::IntervalYM) {
+            IntervalYM i = v->asIntervalYM();
+            i.lead = static_cast<uint8_t>(type.lead);
+            return Value::intervalYM(i);
+        }
+        return *v;
+    }
+    return Value::string(std::string(s));
+}
+
 void bindValue(sqlite3_stmt* st, int index, const Value& v)
 {
     switch (v.kind()) {
@@ -147,6 +186,14 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v)
     case Value::Kind::Raw: {
         std::string b = rawBlob(v.asRaw());
         sqlite3_bind_blob(st, index, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Kind::Timestamp:
+    case Value::Kind::TimestampTz:
+    case Value::Kind::IntervalDS:
+    case Value::Kind::IntervalYM: {
+        std::string s = dt::storedText(v);
+        sqlite3_bind_text(st, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -173,6 +220,14 @@ void resultValue(sqlite3_context* ctx, const Value& v)
     case Value::Kind::Raw: {
         std::string b = rawBlob(v.asRaw());
         sqlite3_result_blob(ctx, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Kind::Timestamp:
+    case Value::Kind::TimestampTz:
+    case Value::Kind::IntervalDS:
+    case Value::Kind::IntervalYM: {
+        std::string s = dt::storedText(v, true);
+        sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
         break;
     }
     }

@@ -1,10 +1,12 @@
 // sqlite_values.h - moving Values in and out of SQLite: NUMBER as the
 // order-preserving BLOB of number_codec.h; RAW as a tagged BLOB of its bytes;
-// DATE as 'YYYY-MM-DD HH:MM:SS' text; '' never. INTEGER and REAL (from SQLite's own functions, or text
+// DATE as 'YYYY-MM-DD HH:MM:SS' text, TIMESTAMP and INTERVAL as datetime.h's
+// stored text; '' never. INTEGER and REAL (from SQLite's own functions, or text
 // that a NUMBER column's affinity converted) read back as numbers too.
 #pragma once
 
 #include "sandbox/server.h"
+#include "sandbox/sql/library_datetime.h"
 #include "sandbox/value.h"
 
 #include <sqlite3.h>
@@ -34,6 +36,15 @@ bool typeFromDecl(const char* decl, Column::Type& type);
 
 // A result cell as a Value of the column's type.
 Value columnValue(sqlite3_stmt* st, int col, Column::Type type);
+
+// How a declared column type reads back: TIMESTAMP and INTERVAL columns as
+// their values (the client sees them as text), the others by Column::Type.
+struct ColumnRead {
+    Column::Type type = Column::Type::String;
+    std::optional<TemporalType> temporal;
+};
+bool readFromDecl(const char* decl, ColumnRead& read);
+Value columnValue(sqlite3_stmt* st, int col, const ColumnRead& read);
 
 void bindValue(sqlite3_stmt* st, int index, const Value& v);
 void resultValue(sqlite3_context* ctx, const Value& v);

@@ -50,7 +50,9 @@ const std::map<std::string, std::string>& functionMap()
         {"NEXT_DAY", "ORA_NEXT_DAY"}, {"BITAND", "ORA_BITAND"}, {"SOUNDEX", "ORA_SOUNDEX"},
         {"ASCIISTR", "ORA_ASCIISTR"}, {"UNISTR", "ORA_UNISTR"}, {"TRANSLATE", "ORA_TRANSLATE"},
         {"REMAINDER", "ORA_REMAINDER"}, {"HEXTORAW", "ORA_HEXTORAW"}, {"RAWTOHEX", "ORA_RAWTOHEX"},
-        {"SYS_GUID", "ORA_SYS_GUID"},
+        {"SYS_GUID", "ORA_SYS_GUID"}, {"TO_TIMESTAMP", "ORA_TO_TIMESTAMP"}, {"TO_TIMESTAMP_TZ", "ORA_TO_TIMESTAMP_TZ"},
+        {"TO_DSINTERVAL", "ORA_TO_DSINTERVAL"}, {"TO_YMINTERVAL", "ORA_TO_YMINTERVAL"},
+        {"NUMTODSINTERVAL", "ORA_NUMTODSINTERVAL"}, {"NUMTOYMINTERVAL", "ORA_NUMTOYMINTERVAL"},
         {"COUNT", "COUNT"}, {"SUM", "ORA_SUM"}, {"AVG", "ORA_AVG"}, {"MIN", "MIN"}, {"MAX", "MAX"},
         {"ROW_NUMBER", "ROW_NUMBER"}, {"RANK", "RANK"}, {"DENSE_RANK", "DENSE_RANK"},
         {"LAG", "LAG"}, {"LEAD", "LEAD"}, {"FIRST_VALUE", "FIRST_VALUE"}, {"LAST_VALUE", "LAST_VALUE"},
@@ -77,15 +79,6 @@ const std::set<std::string>& keywords()
 bool isAdditive(const Node& n) { return n.tok.op("+") || n.tok.op("-") || n.tok.op("||"); }
 bool isMultiplicative(const Node& n) { return n.tok.op("*") || n.tok.op("/"); }
 
-std::string quoteString(const std::string& s)
-{
-    std::string r = "'";
-    for (char c : s) {
-        if (c == '\'') r += '\'';
-        r += c;
-    }
-    return r + "'";
-}
 
 // DATE 'YYYY-MM-DD' and TIMESTAMP 'YYYY-MM-DD HH:MI:SS[.ff]' as stored text.
 std::string dateLiteral(const std::string& text, bool timestamp)
@@ -100,7 +93,7 @@ std::string dateLiteral(const std::string& text, bool timestamp)
     return buf;
 }
 
-// '17-DEC-80', '1-Jan-1981': the default NLS date form.
+// '17-DEC-80', '1-Jan-1981': the default NLS date form, perhaps with a time.
 bool looksLikeOracleDate(const std::string& t)
 {
     size_t i = 0;
@@ -117,7 +110,8 @@ bool looksLikeOracleDate(const std::string& t)
     if (std::find(std::begin(months), std::end(months), m) == std::end(months)) return false;
     if (i >= t.size() || t[i++] != '-') return false;
     size_t b = i;
-    if (!digits(2, 4) || i != t.size()) return false;
+    // A time may follow ('05-JAN-24 10.20.30.5 AM' beside a TIMESTAMP).
+    if (!digits(2, 4) || (i != t.size() && t[i] != ' ')) return false;
     return i - b == 2 || i - b == 4;
 }
 
@@ -532,11 +526,12 @@ std::string Translator::operand(Nodes n, size_t& i)
     if (t.word("NULL")) { ++i; return "NULL"; }
     if (t.word("TRUE")) { ++i; return "1"; }
     if (t.word("FALSE")) { ++i; return "0"; }
-    if ((t.word("DATE") || t.word("TIMESTAMP")) && at(n, i + 1).tok.kind == Tok::String) {
-        std::string lit = dateLiteral(n[i + 1].tok.text, t.text == "TIMESTAMP");
+    if (t.word("DATE") && at(n, i + 1).tok.kind == Tok::String) {
+        std::string lit = dateLiteral(n[i + 1].tok.text, false);
         i += 2;
         return lit;
     }
+    if (std::string lit = temporalLiteral(n, i); !lit.empty()) return lit;
     if (!isName(node)) fail(936, "missing expression");
 
     size_t start = i;
@@ -575,8 +570,11 @@ std::string Translator::operand(Nodes n, size_t& i)
     }
     if (path.size() == 1 && !quotedOnly) {
         const std::string& w = path[0];
-        if (w == "SYSDATE" || w == "SYSTIMESTAMP" || w == "CURRENT_DATE" || w == "CURRENT_TIMESTAMP")
-            return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
+        if (w == "SYSDATE" || w == "CURRENT_DATE") return inDefault_ ? "datetime('now','localtime')" : "ORA_SYSDATE()";
+        if (w == "SYSTIMESTAMP" || w == "CURRENT_TIMESTAMP" || w == "LOCALTIMESTAMP") {
+            if (inDefault_) return "strftime('%Y-%m-%d %H:%M:%f','now','localtime')";
+            return w == "LOCALTIMESTAMP" ? "ORA_LOCALTIMESTAMP()" : "ORA_SYSTIMESTAMP()";
+        }
         if (w == "USER") return "ORA_USER()";
         if (w == "ROWNUM") return "ORA_NUM(ROW_NUMBER() OVER ())";
         if (w == "LEVEL") {
@@ -742,5 +740,16 @@ std::string Translator::numberLiteralOf(const std::string& text) const
 }
 
 std::string resolvedBindName(const std::string& identifier) { return "\x01" + identifier; }
+
+std::string quoteString(const std::string& s)
+{
+    std::string r = "'";
+    for (char c : s) {
+        if (c == '\'') r += '\'';
+        r += c;
+    }
+    return r + "'";
+}
+
 
 } // namespace sandbox::sql

@@ -444,7 +444,7 @@ std::string Translator::selectList(Nodes list)
         std::string alias;
         size_t exprLen = it.size();
         const Node& last = it.back();
-        if (it.size() >= 2 && isName(last)) {
+        if (it.size() >= 2 && isName(last) && !endsWithIntervalQualifier(it)) {
             const Node& prev = it[it.size() - 2];
             if (prev.tok.word("AS")) { alias = last.tok.text; exprLen -= 2; }
             else if (!(prev.tok.kind == Tok::Op && !prev.group()) &&

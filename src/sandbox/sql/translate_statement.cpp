@@ -1,6 +1,7 @@
 // translate_statement.cpp - whole statements: DML with RETURNING INTO, DDL
 // with Oracle's types and names, transaction control, and the entry point.
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/library_datetime.h"
 #include "sandbox/sql/translator_impl.h"
 
 #include <cerrno>
@@ -501,6 +502,27 @@ std::string Translator::columnType(Nodes d, size_t& i)
         }
     }
     if (type.empty()) fail(902, "invalid datatype");
+    if (type.rfind("TIMESTAMP", 0) == 0 || type.rfind("INTERVAL", 0) == 0) {
+        // TIMESTAMP(p) WITH [LOCAL] TIME ZONE, INTERVAL DAY(p) TO SECOND(s):
+        // words after the precision, and a precision per field.
+        static const char* const parts[] = {"WITH", "LOCAL", "TIME", "ZONE", "DAY", "TO", "SECOND", "YEAR", "MONTH"};
+        for (;;) {
+            if (at(d, i).group()) {
+                std::string args;
+                for (const Node& a : d[i].kids) args += a.tok.text;
+                type += "(" + args + ")";
+                ++i;
+                continue;
+            }
+            bool known = false;
+            for (const char* w : parts) known = known || at(d, i).tok.word(w);
+            if (!known) break;
+            type += " " + d[i++].tok.text;
+        }
+        std::optional<TemporalType> t = temporalType(type);
+        if (!t) fail(902, "invalid datatype");
+        type = temporalTypeName(*t);
+    }
     return type;
 }
 
@@ -653,7 +675,12 @@ void Translator::columnTriggers(const std::string& table, const std::vector<Colu
             }
             fix("typeof(" + col + ") IN ('text', 'integer', 'real')", "ORA_HEXTORAW(" + self + ")");
         }
-        if (base == "DATE" || base == "TIMESTAMP")
+        // TIMESTAMP and INTERVAL columns keep their values in the stored
+        // form, rounded to the column's precision.
+        if (std::optional<TemporalType> t = temporalType(r.type)) {
+            std::string cast = "ORA_CAST_TEMPORAL(" + quoteIdent(r.column) + ", " + sqlString(storedTemporalType(*t)) + ")";
+            fix(col + " IS NOT ORA_CAST_TEMPORAL(" + col + ", " + sqlString(storedTemporalType(*t)) + ")", cast);
+        } else if (base == "DATE" || base == "TIMESTAMP")
             fix("typeof(" + col + ") = 'text' AND " + col +
                     " NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9]'",
                 "ORA_TO_DATE(" + col + ")");
@@ -705,6 +732,7 @@ bool noAffinityType(const std::string& base)
 
 std::string storedColumnType(const std::string& declared)
 {
+    if (std::optional<TemporalType> t = temporalType(declared)) return storedTemporalType(*t);
     // SQLite's type names take numbers only: VARCHAR2(8 BYTE) is stored as
     // VARCHAR2(8), its length rule kept by the column's trigger.
     std::string oracleType = declared;
@@ -720,6 +748,7 @@ std::string storedColumnType(const std::string& declared)
 
 std::string oracleColumnType(const std::string& storedType)
 {
+    if (std::optional<TemporalType> t = temporalType(storedType)) return temporalTypeName(*t);
     size_t at = upper(storedType).find(kNoAffinity);
     if (at == std::string::npos || !noAffinityType(upper(storedType.substr(0, at)))) return storedType;
     return storedType.substr(0, at) + storedType.substr(at + std::string(kNoAffinity).size());

@@ -127,6 +127,8 @@ std::vector<std::string> columnTriggerSql(const std::string& owner, const std::s
 // arrives as written and the column's trigger converts it. The integer types
 // are stored as NUMBER(38), which they are in Oracle.
 std::string storedColumnType(const std::string& oracleType);
+// 'text' as an SQL string literal, its quotes doubled.
+std::string quoteString(const std::string& s);
 std::string oracleColumnType(const std::string& storedType);
 
 // The dictionary objects visible without an owner (Oracle's public synonyms).

@@ -104,6 +104,13 @@ public:
     std::string inListOfTextOrNumber(Nodes items);
     // A numeric literal as the stored NUMBER form (ORA-01426 past its range).
     std::string numberLiteralOf(const std::string& text) const;
+    // TIMESTAMP 'text' and INTERVAL 'text' qualifier at n[i], as stored text
+    // (translate_temporal.cpp); empty when n[i] starts neither.
+    std::string temporalLiteral(Nodes n, size_t& i);
+    std::string intervalCastTarget(Nodes a, size_t k);
+    // Whether the item ends with an INTERVAL literal's qualifier (whose last
+    // word is no column alias).
+    static bool endsWithIntervalQualifier(Nodes item);
 
     // Names
     std::string tableName(const std::vector<std::string>& path, std::string* lastPart = nullptr);
