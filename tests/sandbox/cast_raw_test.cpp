@@ -81,7 +81,9 @@ TEST_F(DemoServer, CastRefusesTargetsItHasNot)
     const std::pair<const char*, const char*> cases[] = {
         {"select cast(1 as varchar2) from dual", "ORA-00906"},
         {"select cast('0A' as raw) from dual", "ORA-00906"},
-        {"select cast(1 as interval day to second) from dual", "ORA-03001: unimplemented feature: CAST AS INTERVAL"},
+        {"select cast('0A' as blob) from dual", "ORA-03001: unimplemented feature: CAST AS BLOB"},
+        {"select cast(1 as interval day to second) from dual",
+         "ORA-00932: inconsistent datatypes: expected INTERVAL DAY TO SECOND got NUMBER"},
         {"select cast(1 as no_such_type) from dual", "ORA-00902"},
         {"select cast(1 as number(39)) from dual", "ORA-01727"},
         {"select cast(1 as number(5,) from dual", "ORA-"},

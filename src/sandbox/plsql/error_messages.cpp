@@ -74,7 +74,6 @@ const std::unordered_map<int, const char*>& catalogue()
         {1435, "user does not exist"},
         {1436, "CONNECT BY loop in user data"},
         {1438, "value larger than specified precision allowed for this column"},
-        {1465, "invalid hex number"},
         {1449, "column contains NULL values; cannot alter to NOT NULL"},
         {1465, "invalid hex number"},
         {1476, "divisor is equal to zero"},
