@@ -4,27 +4,13 @@
 #include "sandbox/autonomous.h"
 
 #include "sandbox/ora_error.h"
+#include "sandbox/sql/translator.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
 namespace sandbox {
-
-namespace {
-
-std::string quoteId(const std::string& s)
-{
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 AutonomousTransactions::~AutonomousTransactions()
 {
@@ -173,11 +159,11 @@ void AutonomousTransactions::replay(size_t from)
 {
     for (size_t i = from; i < committed_.size(); ++i) {
         const Change& c = committed_[i];
-        std::string table = quoteId(c.db) + "." + quoteId(c.table);
+        std::string table = sql::quoteIdentifier(c.db) + "." + sql::quoteIdentifier(c.table);
         std::vector<std::string> cols;
         if (c.op != SQLITE_DELETE) {
             sqlite3_stmt* info = nullptr;
-            std::string q = "PRAGMA " + quoteId(c.db) + ".table_info(" + quoteId(c.table) + ")";
+            std::string q = "PRAGMA " + sql::quoteIdentifier(c.db) + ".table_info(" + sql::quoteIdentifier(c.table) + ")";
             if (sqlite3_prepare_v2(db_, q.c_str(), -1, &info, nullptr) == SQLITE_OK)
                 while (sqlite3_step(info) == SQLITE_ROW)
                     cols.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
@@ -189,7 +175,7 @@ void AutonomousTransactions::replay(size_t from)
         if (c.op == SQLITE_INSERT) {
             sql = "INSERT INTO " + table + " (rowid";
             for (const auto& n : cols)
-                sql += ", " + quoteId(n);
+                sql += ", " + sql::quoteIdentifier(n);
             sql += ") VALUES (?";
             for (size_t k = 0; k < cols.size(); ++k)
                 sql += ", ?";
@@ -197,7 +183,7 @@ void AutonomousTransactions::replay(size_t from)
         } else if (c.op == SQLITE_UPDATE) {
             sql = "UPDATE " + table + " SET rowid = ?";
             for (const auto& n : cols)
-                sql += ", " + quoteId(n) + " = ?";
+                sql += ", " + sql::quoteIdentifier(n) + " = ?";
             sql += " WHERE rowid = ?";
         } else {
             sql = "DELETE FROM " + table + " WHERE rowid = ?";

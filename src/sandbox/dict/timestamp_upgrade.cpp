@@ -20,16 +20,6 @@ namespace sandbox::dict {
 
 namespace {
 
-std::string quoted(const std::string& s)
-{
-    std::string r = "\"";
-    for (char c : s) {
-        if (c == '"') r += '"';
-        r += c;
-    }
-    return r + "\"";
-}
-
 void exec(sqlite3* db, const std::string& sql)
 {
     char* err = nullptr;
@@ -67,12 +57,13 @@ void upgradeTimestampColumns(sqlite3* db)
             t.bind(1, table);
             while (t.step()) triggers.push_back(t.text(0));
         }
-        for (const std::string& t : triggers) exec(db, "DROP TRIGGER " + quoted(t));
+        for (const std::string& t : triggers) exec(db, "DROP TRIGGER " + sql::quoteIdentifier(t));
         for (const auto& [name, type] : columns) {
             std::optional<sql::TemporalType> tt = sql::temporalType(type);
             if (!tt) continue;
-            exec(db, "UPDATE " + quoted(table) + " SET " + quoted(name) + " = ORA_CAST_TEMPORAL(" + quoted(name) + ", " +
-                         sql::quoteString(sql::storedTemporalType(*tt)) + ") WHERE " + quoted(name) + " IS NOT NULL");
+            std::string column = sql::quoteIdentifier(name);
+            exec(db, "UPDATE " + sql::quoteIdentifier(table) + " SET " + column + " = ORA_CAST_TEMPORAL(" + column + ", " +
+                         sql::quoteString(sql::storedTemporalType(*tt)) + ") WHERE " + column + " IS NOT NULL");
         }
         for (const std::string& t : sql::columnTriggerSql(table.substr(0, dot), table.substr(dot + 1), columns)) exec(db, t);
     }

@@ -180,15 +180,7 @@ bool Translator::isName(const Node& node) const
     return isIdent(node) && (node.tok.kind == Tok::Quoted || !isKeyword(node) || isUnreserved(node));
 }
 
-std::string Translator::quoteIdent(const std::string& s) const
-{
-    std::string r = "\"";
-    for (char c : s) {
-        if (c == '"') r += '"';
-        r += c;
-    }
-    return r + "\"";
-}
+std::string Translator::quoteIdent(const std::string& s) const { return quoteIdentifier(s); }
 
 std::string Translator::bindParam(const std::string& name)
 {
@@ -740,6 +732,16 @@ std::string Translator::numberLiteralOf(const std::string& text) const
 }
 
 std::string resolvedBindName(const std::string& identifier) { return "\x01" + identifier; }
+
+std::string quoteIdentifier(const std::string& s)
+{
+    std::string r = "\"";
+    for (char c : s) {
+        if (c == '"') r += '"';
+        r += c;
+    }
+    return r + "\"";
+}
 
 std::string quoteString(const std::string& s)
 {

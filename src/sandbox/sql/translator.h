@@ -129,6 +129,8 @@ std::vector<std::string> columnTriggerSql(const std::string& owner, const std::s
 std::string storedColumnType(const std::string& oracleType);
 // 'text' as an SQL string literal, its quotes doubled.
 std::string quoteString(const std::string& s);
+// "name" as an SQL identifier, its double quotes doubled.
+std::string quoteIdentifier(const std::string& s);
 std::string oracleColumnType(const std::string& storedType);
 
 // The dictionary objects visible without an owner (Oracle's public synonyms).
